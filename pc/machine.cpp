@@ -1,0 +1,156 @@
+#include "pc/machine.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "pc/bios_timer.h"
+
+namespace pc {
+
+namespace {
+Machine* g_current = nullptr;
+constexpr std::uint16_t kBiosSeg = 0xF000;
+constexpr int kMaxNesting = 64;
+}  // namespace
+
+Machine& Machine::current() {
+  if (!g_current) throw std::logic_error("no machine is running");
+  return *g_current;
+}
+
+Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
+  previous_ = g_current;
+  g_current = this;
+  ports.map(0x20, 0x21, &pic);
+  ports.map(0x40, 0x43, &pit);
+  // Vectors nobody claims point at an IRET, as the BIOS leaves them.
+  FarPtr iret = cpu.add_routine(kBiosSeg, [](Regs&) {});
+  for (int n = 0; n < 256; ++n) set_vector(std::uint8_t(n), iret);
+  install_bios_timer(*this);
+}
+
+Machine::~Machine() { g_current = previous_; }
+
+void Machine::set_vector(std::uint8_t n, FarPtr p) {
+  mem.set_w(0, std::uint16_t(n * 4), p.off);
+  mem.set_w(0, std::uint16_t(n * 4 + 2), p.seg);
+}
+
+void Machine::advance_to(Time t) {
+  for (;;) {
+    Scheduler::Timer* next = sched.next();
+    Time goal = std::min(next ? next->when : kNever, t);
+    if (goal > sched.now) {
+      Time reached = pace ? std::max(sched.now, pace(goal)) : goal;
+      sched.now = reached;
+      if (reached < goal) continue;  // host input arrived and was scheduled: look again
+    }
+    if (!next || next->when > t) return;
+    next->when = kNever;
+    ++activity_;
+    next->fire();
+  }
+}
+
+void Machine::sti() {
+  cpu.interrupts_enabled = true;
+  deliver_interrupts();
+}
+
+void Machine::deliver_interrupts() {
+  while (cpu.interrupts_enabled && pic.pending()) {
+    int vec = pic.acknowledge();
+    Regs r;
+    dispatch(std::uint8_t(vec), r);
+  }
+}
+
+void Machine::dispatch(std::uint8_t vec, Regs& r) { call_far(vector(vec), r); }
+
+void Machine::interrupt(std::uint8_t n, Regs& r) { dispatch(n, r); }
+
+void Machine::call_far(FarPtr target, Regs& r) {
+  const Routine* routine = cpu.find(target);
+  if (!routine) {
+    char msg[80];
+    std::snprintf(msg, sizeof msg, "call to %04X:%04X, where no code lies", target.seg, target.off);
+    throw MachineFault(msg);
+  }
+  if (depth_ >= kMaxNesting) throw MachineFault("interrupt handlers nested too deep");
+  ++activity_;
+  bool flag = cpu.interrupts_enabled;
+  cpu.interrupts_enabled = false;
+  ++depth_;
+  struct Leave {
+    Machine& m;
+    bool flag;
+    ~Leave() {
+      --m.depth_;
+      m.cpu.interrupts_enabled = flag;  // IRET restores the flags
+    }
+  } leave{*this, flag};
+  (*routine)(r);
+}
+
+std::uint8_t Machine::in(std::uint16_t port) {
+  ++port_accesses;
+  advance_to(sched.now + port_cost);
+  deliver_interrupts();
+  std::uint8_t v = ports.in(port, sched.now);
+  poll_skip(port, v);
+  return v;
+}
+
+void Machine::poll_skip(std::uint16_t port, std::uint8_t value) {
+  std::uint32_t key = std::uint32_t(port) << 8 | value;
+  if (poll_activity_ == activity_ && poll_key_ == key) {
+    // The same read again with nothing in between: a polling loop. Nothing can change
+    // what it reads before the device says so or an event comes.
+    PortDevice* dev = ports.owner(port);
+    Time until = dev ? dev->stable_until(port, sched.now) : kNever;
+    until = std::min(until, sched.next_time());
+    if (until != kNever && until > sched.now + port_cost) wait_until(until - port_cost);
+  }
+  poll_key_ = key;
+  poll_activity_ = ++activity_;
+}
+
+void Machine::out(std::uint16_t port, std::uint8_t value) {
+  ++port_accesses;
+  ++activity_;
+  advance_to(sched.now + port_cost);
+  deliver_interrupts();
+  ports.out(port, value, sched.now);
+}
+
+void Machine::out16(std::uint16_t port, std::uint16_t value) {
+  out(port, std::uint8_t(value));
+  out(std::uint16_t(port + 1), std::uint8_t(value >> 8));
+}
+
+void Machine::wait_until(Time t) {
+  for (;;) {
+    deliver_interrupts();
+    Time next = sched.next_time();
+    if (next > t) break;
+    advance_to(next);
+  }
+  advance_to(t);
+  deliver_interrupts();
+}
+
+void Machine::spin() {
+  // A spin is a read of a pseudo port that never changes.
+  advance_to(sched.now + port_cost);
+  deliver_interrupts();
+  constexpr std::uint32_t kSpinKey = 0xFFFFFFFF;
+  if (poll_activity_ == activity_ && poll_key_ == kSpinKey) {
+    Time until = sched.next_time();
+    if (until == kNever) throw MachineFault("the program waits for an event that never comes");
+    if (until > sched.now) wait_until(until);
+  }
+  poll_key_ = kSpinKey;
+  poll_activity_ = ++activity_;
+}
+
+}  // namespace pc

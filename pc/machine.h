@@ -1,0 +1,143 @@
+// The virtual PC: memory, port bus, interrupts and one virtual clock, with the
+// devices and firmware attached to them. A program runs on the machine's thread;
+// time passes at port accesses and waits, and interrupts are taken there.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/cpu.h"
+#include "pc/memory.h"
+#include "pc/pic.h"
+#include "pc/pit.h"
+#include "pc/ports.h"
+#include "pc/regs.h"
+#include "pc/scheduler.h"
+#include "pc/types.h"
+
+namespace pc {
+
+class Vga;
+class Keyboard;
+class Opl2;
+class Mpu401;
+class Audio;
+
+struct Config {
+  std::string program = "PROGRAM";   // the name typed at the DOS prompt
+  std::string command_tail;          // what followed the name, as DOS stores it
+  std::uint32_t clock_hundredths = 0;  // time of day at start, 1/100 s since midnight
+  unsigned free_memory_kb = 560;       // conventional memory DOS can hand out
+  std::string soundfont;               // General MIDI SoundFont for the MPU-401's synth
+  std::string midi_port;               // a host ALSA MIDI port instead of the synth
+  unsigned sample_rate = 48000;
+};
+
+// The program called DOS's exit (INT 21h function 4Ch).
+struct ProgramExit {
+  int code;
+};
+// The host ended the run (time limit reached, window closed).
+struct HostStop {
+  int status;
+};
+// The program did something no PC survives (jumped to no code).
+struct MachineFault : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// What DOS keeps for the running program.
+struct DosState {
+  std::uint16_t psp = 0;           // program segment prefix
+  std::uint32_t image_next = 0;    // linear address where the loader puts the next asset
+  std::uint16_t pool_next = 0;     // first free paragraph of the allocation pool
+  std::uint16_t pool_end = 0;      // first paragraph past the pool
+  bool image_closed = false;
+};
+
+class Machine {
+ public:
+  explicit Machine(Config cfg = {});
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine the program-facing calls (pc/pc.h) go to.
+  static Machine& current();
+
+  const Config& config() const { return cfg_; }
+  Time now() const { return sched.now; }
+
+  // --- buses as the CPU sees them; each access costs virtual time ---
+  std::uint8_t in(std::uint16_t port);
+  void out(std::uint16_t port, std::uint8_t value);
+  // A 16-bit OUT: low byte to `port`, high byte to `port + 1`.
+  void out16(std::uint16_t port, std::uint16_t value);
+
+  // --- interrupts ---
+  void cli() { cpu.interrupts_enabled = false; }
+  void sti();
+  // INT n: calls the routine the vector table points at.
+  void interrupt(std::uint8_t n, Regs& r);
+  // PUSHF; CLI; CALL FAR: how a handler chains to the one it replaced.
+  void call_far(FarPtr target, Regs& r);
+  FarPtr vector(std::uint8_t n) { return mem.farptr(0, std::uint16_t(n * 4)); }
+  void set_vector(std::uint8_t n, FarPtr p);
+  // Takes every interrupt the controller has ready, if the flag allows.
+  void deliver_interrupts();
+
+  // --- time ---
+  // The CPU busy-waits (taking interrupts) until `t`.
+  void wait_until(Time t);
+  void wait(Time dt) { wait_until(now() + dt); }
+  // One pass of a loop that only looks at memory: a little time passes and
+  // pending interrupts come in; a loop of nothing but these skips to the next event.
+  void spin();
+
+  // --- program ---
+  [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
+
+  Scheduler sched;
+  Memory mem;
+  PortBus ports;
+  Cpu cpu;
+  Pic pic;
+  Pit pit;
+  DosState dos;
+
+  // Devices attached by assemble(); null until then (tests attach only what they need).
+  Vga* vga = nullptr;
+  Keyboard* keyboard = nullptr;
+  Opl2* opl = nullptr;
+  Mpu401* mpu = nullptr;
+  Audio* audio = nullptr;
+  std::vector<std::unique_ptr<PortDevice>> owned;
+
+  // Host hooks. `pace` holds virtual time back to the host clock: it returns when the
+  // host reached `t`, or earlier (never before now) when host input came in, which it
+  // has scheduled. `on_stdout` receives the program's standard output bytes.
+  std::function<Time(Time t)> pace;
+  std::function<void(std::string_view)> on_stdout;
+
+  Time port_cost = kMicrosecond;
+  std::uint64_t port_accesses = 0;
+
+ private:
+  void advance_to(Time t);
+  void dispatch(std::uint8_t vec, Regs& r);
+  void poll_skip(std::uint16_t port, std::uint8_t value);
+
+  Config cfg_;
+  Machine* previous_ = nullptr;
+  // the last read, to notice a polling loop
+  std::uint64_t activity_ = 0;
+  std::uint64_t poll_activity_ = ~0ull;
+  std::uint32_t poll_key_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace pc

@@ -1,0 +1,38 @@
+// The I/O port bus: each port belongs to at most one device.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "pc/types.h"
+
+namespace pc {
+
+// A device seen from the bus. `now` is the virtual time of the access.
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual std::uint8_t in(std::uint16_t port, Time now) = 0;
+  virtual void out(std::uint16_t port, std::uint8_t value, Time now) = 0;
+  // The earliest time at which a read of `port` could return something else, given no
+  // further writes and no interrupt. Polling loops skip straight to it.
+  virtual Time stable_until(std::uint16_t /*port*/, Time now) { return now; }
+};
+
+class PortBus {
+ public:
+  void map(std::uint16_t first, std::uint16_t last, PortDevice* dev);
+  PortDevice* owner(std::uint16_t port) const { return owners_[port]; }
+  // Unmapped ports float high, as on an ISA bus.
+  std::uint8_t in(std::uint16_t port, Time now) {
+    PortDevice* d = owners_[port];
+    return d ? d->in(port, now) : 0xFF;
+  }
+  void out(std::uint16_t port, std::uint8_t v, Time now) {
+    if (PortDevice* d = owners_[port]) d->out(port, v, now);
+  }
+
+ private:
+  std::array<PortDevice*, 0x10000> owners_{};
+};
+
+}  // namespace pc

@@ -1,0 +1,62 @@
+#include "pc/program.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+constexpr std::uint16_t kPspSeg = 0x0200;           // below it: vectors, BIOS data, DOS
+constexpr std::uint16_t kConventionalEnd = 0xA000;  // the VGA window starts here
+}  // namespace
+
+FarPtr image_place(const void* data, std::size_t n, unsigned phase) {
+  Machine& m = Machine::current();
+  if (m.dos.image_closed) throw std::logic_error("image_place after the program started");
+  std::uint32_t at = m.dos.image_next;
+  while (at % 16 != phase % 16) ++at;
+  if (at + n > (std::uint32_t(m.dos.psp) << 4) + 0x10000)
+    throw std::length_error("program image larger than 64 KiB");
+  const auto* bytes = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < n; ++i) m.mem.at(std::uint32_t(at + i)) = bytes[i];
+  m.dos.image_next = std::uint32_t(at + n);
+  // the code segment is the PSP's: offsets within it address the whole image
+  return FarPtr{m.dos.psp, std::uint16_t(at - (std::uint32_t(m.dos.psp) << 4))};
+}
+
+static void build_psp(Machine& m) {
+  m.dos.psp = kPspSeg;
+  FarPtr psp{kPspSeg, 0};
+  m.mem.fill(psp, 0, 0x100);
+  m.mem.b(kPspSeg, 0) = 0xCD;  // INT 20h, as every PSP starts
+  m.mem.b(kPspSeg, 1) = 0x20;
+  const std::string& tail = m.config().command_tail;
+  std::size_t n = std::min<std::size_t>(tail.size(), 126);
+  m.mem.b(kPspSeg, 0x80) = std::uint8_t(n);
+  m.mem.write(FarPtr{kPspSeg, 0x81}, tail.data(), n);
+  m.mem.b(kPspSeg, std::uint16_t(0x81 + n)) = 0x0D;
+  m.dos.image_next = (std::uint32_t(kPspSeg) << 4) + 0x100;
+  m.dos.image_closed = false;
+}
+
+int run_program(Machine& m, const Program& p) {
+  build_psp(m);
+  if (p.load) p.load();
+  m.dos.image_closed = true;
+  // the program's block ends at the paragraph after its image; the rest is the pool
+  std::uint16_t end = std::uint16_t((m.dos.image_next + 15) >> 4);
+  m.dos.pool_next = end;
+  std::uint32_t want = std::uint32_t(end) + m.config().free_memory_kb * 64u;
+  m.dos.pool_end = std::uint16_t(std::min<std::uint32_t>(want, kConventionalEnd));
+  try {
+    p.main();
+  } catch (const ProgramExit& e) {
+    return e.code & 0xFF;
+  }
+  return 0;
+}
+
+}  // namespace pc

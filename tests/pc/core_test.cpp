@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "pc/machine.h"
+#include "pc/pc.h"
+
+namespace pc {
+namespace {
+
+TEST(Memory, OffsetsWrapInsideTheSegment) {
+  Machine m;
+  m.mem.set_w(0x1000, 0xFFFF, 0xBEEF);
+  EXPECT_EQ(m.mem.b(0x1000, 0xFFFF), 0xEF);
+  EXPECT_EQ(m.mem.b(0x1000, 0x0000), 0xBE);  // not 0x2000:0000
+  EXPECT_EQ(m.mem.b(0x2000, 0x0000), 0x00);
+  EXPECT_EQ(m.mem.b(0xA000, 0x0010), m.mem.b(0xA001, 0x0000)) << "segments overlap by paragraphs";
+}
+
+TEST(Timer, DivisorSetsTheInt8Rate) {
+  struct Case {
+    std::uint16_t divisor;
+    double hz;
+  } cases[] = {{0, 18.2065}, {22512, 53.0020}, {1193, 1000.152}, {0x8000, 36.413}};
+  for (const Case& c : cases) {
+    Machine m;
+    int ticks = 0;
+    FarPtr isr = m.cpu.add_routine(0x5000, [&](Regs&) {
+      ++ticks;
+      m.out(0x20, 0x20);
+    });
+    m.set_vector(8, isr);
+    m.out(0x43, 0x36);
+    m.out(0x40, std::uint8_t(c.divisor));
+    m.out(0x40, std::uint8_t(c.divisor >> 8));
+    Time start = m.now();
+    m.wait(10 * kSecond);
+    double rate = ticks / (double(m.now() - start) / kSecond);
+    EXPECT_NEAR(rate, c.hz, 0.11) << "divisor " << c.divisor;
+  }
+}
+
+TEST(Timer, BiosHandlerCountsTicksAndAcknowledges) {
+  Machine m;
+  m.wait(kSecond);
+  EXPECT_EQ(m.mem.d(0x40, 0x6C), 18u);
+  EXPECT_EQ(m.pic.in_service(), 0);
+}
+
+TEST(Interrupts, HandlerIsNotReenteredBeforeItsEoi) {
+  Machine m;
+  int depth = 0, max_depth = 0, calls = 0;
+  bool send_eoi = false;
+  FarPtr isr = m.cpu.add_routine(0x5000, [&](Regs&) {
+    ++calls;
+    max_depth = std::max(max_depth, ++depth);
+    m.sti();                 // even with interrupts enabled inside the handler...
+    m.wait(30 * kMillisecond);   // ...a tick that comes meanwhile waits for the EOI
+    if (send_eoi) m.out(0x20, 0x20);
+    --depth;
+  });
+  m.set_vector(8, isr);
+  m.wait(300 * kMillisecond);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(max_depth, 1);
+  EXPECT_EQ(m.pic.in_service(), 1);
+  send_eoi = true;
+  m.pic.out(0x20, 0x20, m.now());
+  m.wait(kSecond);
+  EXPECT_GT(calls, 5);
+  EXPECT_EQ(max_depth, 1);
+}
+
+TEST(Interrupts, ClearedFlagHoldsInterruptsBack) {
+  Machine m;
+  m.cli();
+  m.wait(kSecond);
+  EXPECT_EQ(m.mem.d(0x40, 0x6C), 0u);
+  m.sti();
+  EXPECT_EQ(m.mem.d(0x40, 0x6C), 1u) << "the waiting tick comes in at STI; the rest were merged";
+}
+
+TEST(Interrupts, SpareVectorsCanBeSetAndCalled) {
+  Machine m;
+  int called = 0;
+  FarPtr h = m.cpu.add_routine(0x5000, [&](Regs& r) { called += r.ax; });
+  m.set_vector(0x60, h);
+  Regs r;
+  r.ax = 7;
+  m.interrupt(0x60, r);
+  EXPECT_EQ(called, 7);
+  EXPECT_EQ(m.vector(0x60), h);
+  m.set_vector(0x61, FarPtr{0x1234, 0x5678});
+  EXPECT_THROW(m.interrupt(0x61, r), MachineFault);
+}
+
+TEST(Polling, RepeatedReadsSkipToTheNextEvent) {
+  Machine m;
+  // nothing owns port 0x300: a loop polling it only moves on with the timer
+  std::uint64_t before = m.port_accesses;
+  while (m.mem.d(0x40, 0x6C) < 18) m.in(0x300);
+  EXPECT_LT(m.port_accesses - before, 100u);
+  EXPECT_NEAR(double(m.now()) / kSecond, 18 / 18.2065, 0.01);
+}
+
+}  // namespace
+}  // namespace pc
