@@ -1,0 +1,55 @@
+#include "tools/cp866.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace tools {
+
+namespace {
+
+// Code points of bytes 0x80-0xFF.
+constexpr char32_t kHigh[128] = {
+    // 0x80: А-П, Р-Я
+    U'А', U'Б', U'В', U'Г', U'Д', U'Е', U'Ж', U'З', U'И', U'Й', U'К', U'Л', U'М', U'Н', U'О', U'П',
+    U'Р', U'С', U'Т', U'У', U'Ф', U'Х', U'Ц', U'Ч', U'Ш', U'Щ', U'Ъ', U'Ы', U'Ь', U'Э', U'Ю', U'Я',
+    // 0xA0: а-п
+    U'а', U'б', U'в', U'г', U'д', U'е', U'ж', U'з', U'и', U'й', U'к', U'л', U'м', U'н', U'о', U'п',
+    // 0xB0: shades and box drawing
+    U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+    U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+    U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+    // 0xE0: р-я
+    U'р', U'с', U'т', U'у', U'ф', U'х', U'ц', U'ч', U'ш', U'щ', U'ъ', U'ы', U'ь', U'э', U'ю', U'я',
+    // 0xF0
+    U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў', U'°', U'∙', U'·', U'√', U'№', U'¤', U'■', U'\u00A0',
+};
+
+std::uint8_t byte_for(char32_t cp) {
+  if (cp < 0x80) return std::uint8_t(cp);
+  for (int i = 0; i < 128; ++i)
+    if (kHigh[i] == cp) return std::uint8_t(0x80 + i);
+  throw std::runtime_error("character U+" + std::to_string(unsigned(cp)) + " is not in code page 866");
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> to_cp866(std::string_view utf8) {
+  std::vector<std::uint8_t> out;
+  for (std::size_t i = 0; i < utf8.size();) {
+    unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    if (extra < 0 || utf8.size() - i <= std::size_t(extra))
+      throw std::runtime_error("broken UTF-8");
+    char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      unsigned char cont = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
+      if ((cont & 0xC0) != 0x80) throw std::runtime_error("broken UTF-8");
+      cp = cp << 6 | (cont & 0x3F);
+    }
+    i += std::size_t(extra) + 1;
+    out.push_back(byte_for(cp));
+  }
+  return out;
+}
+
+}  // namespace tools
