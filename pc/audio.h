@@ -1,0 +1,55 @@
+// The mixer: turns the sound devices' stamped writes into 48 kHz stereo. Every 5 ms of
+// virtual time (and at flush) it renders the samples up to now, applying each register
+// write or MIDI message at the sample it belongs to, so the sound depends only on
+// virtual time and a run is the same, byte for byte, each time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "pc/types.h"
+
+namespace pc {
+
+class Machine;
+class Opl2;
+class Mpu401;
+
+class Audio {
+ public:
+  static constexpr Time kBlockTime = 5 * kMillisecond;
+
+  Audio(const Machine& m, Opl2& opl, Mpu401& mpu);
+
+  // Receives each rendered block, interleaved left / right. While it is empty the
+  // devices still take their writes in time, but no samples are computed.
+  std::function<void(const std::int16_t* lr, std::size_t frames)> on_samples;
+
+  // Renders every frame that lies before `now`.
+  void render_until(Time now);
+  std::uint64_t frames_done() const { return done_; }
+  // The time of frame n, and the first frame at or after `t`.
+  Time frame_time(std::uint64_t n) const;
+  std::uint64_t frame_at(Time t) const;
+
+  // Renders up to the machine's present (the host calls it at the end of a run).
+  void flush();
+
+ private:
+  void render_block(std::size_t frames);
+
+  const Machine& machine_;
+  unsigned rate_;
+  Opl2& opl_;
+  Mpu401& mpu_;
+  std::uint64_t done_ = 0;
+  std::vector<float> mix_;
+  std::vector<std::int16_t> out_;
+};
+
+// Attaches the OPL2 (0x388-0x389), the MPU-401 (0x330-0x331) and the mixer with its
+// timer; sets m.opl, m.mpu and m.audio.
+Audio& install_sound(Machine& m);
+
+}  // namespace pc

@@ -1,0 +1,73 @@
+// The General MIDI synthesizer: FluidSynth on the machine's thread, rendered by the
+// mixer (no audio driver, one core), so that a run renders the same samples each time.
+#include <fluidsynth.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "pc/midi_out.h"
+
+namespace pc {
+
+namespace {
+
+class SynthOut : public MidiOut {
+ public:
+  SynthOut(const std::string& soundfont, unsigned sample_rate) {
+    settings_ = new_fluid_settings();
+    fluid_settings_setint(settings_, "synth.cpu-cores", 1);
+    fluid_settings_setnum(settings_, "synth.sample-rate", sample_rate);
+    synth_ = new_fluid_synth(settings_);
+    if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED)
+      std::fprintf(stderr, "MPU-401: no SoundFont at %s, General MIDI stays silent\n", soundfont.c_str());
+  }
+  ~SynthOut() override {
+    delete_fluid_synth(synth_);
+    delete_fluid_settings(settings_);
+  }
+
+  void render(float* lr, std::size_t frames, float gain) override {
+    if (left_.size() < frames) {  // grows once to the mixer's block
+      left_.resize(frames);
+      right_.resize(frames);
+    }
+    fluid_synth_write_float(synth_, int(frames), left_.data(), 0, 1, right_.data(), 0, 1);
+    for (std::size_t i = 0; i < frames; ++i) {
+      lr[2 * i] += gain * left_[i];
+      lr[2 * i + 1] += gain * right_[i];
+    }
+  }
+
+ protected:
+  void message(const std::uint8_t* b, std::size_t n) override {
+    int ch = b[0] & 0x0F;
+    switch (b[0] & 0xF0) {
+      case 0x80: fluid_synth_noteoff(synth_, ch, b[1]); break;
+      case 0x90: fluid_synth_noteon(synth_, ch, b[1], b[2]); break;
+      case 0xA0: fluid_synth_key_pressure(synth_, ch, b[1], b[2]); break;
+      case 0xB0: fluid_synth_cc(synth_, ch, b[1], b[2]); break;
+      case 0xC0: fluid_synth_program_change(synth_, ch, b[1]); break;
+      case 0xD0: fluid_synth_channel_pressure(synth_, ch, b[1]); break;
+      case 0xE0: fluid_synth_pitch_bend(synth_, ch, b[1] | b[2] << 7); break;
+      default:
+        if (b[0] == 0xF0 && n >= 2)
+          fluid_synth_sysex(synth_, reinterpret_cast<const char*>(b + 1), int(n - 2), nullptr, nullptr, nullptr, 0);
+        else if (b[0] == 0xFF)
+          fluid_synth_system_reset(synth_);
+        break;
+    }
+  }
+
+ private:
+  fluid_settings_t* settings_;
+  fluid_synth_t* synth_;
+  std::vector<float> left_, right_;
+};
+
+}  // namespace
+
+std::unique_ptr<MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate) {
+  return std::make_unique<SynthOut>(soundfont, sample_rate);
+}
+
+}  // namespace pc

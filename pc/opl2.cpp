@@ -1,0 +1,139 @@
+#include "pc/opl2.h"
+
+#include <algorithm>
+
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
+namespace pc {
+
+namespace {
+constexpr std::uint8_t kTestRegister = 0x01;
+constexpr std::uint8_t kWaveformEnable = 0x20;
+constexpr std::uint8_t kTimer1Register = 0x02;
+constexpr std::uint8_t kTimer2Register = 0x03;
+constexpr std::uint8_t kTimerControl = 0x04;
+constexpr std::uint8_t kWaveformFirst = 0xE0;
+constexpr std::uint8_t kWaveformLast = 0xF5;
+// The status port: IRQ, timer 1 and timer 2 flags; the low bits read 110 on an OPL2.
+constexpr std::uint8_t kIrqFlag = 0x80, kTimer1Flag = 0x40, kTimer2Flag = 0x20;
+constexpr std::uint8_t kStatusLowBits = 0x06;
+// The timer control register.
+constexpr std::uint8_t kResetFlags = 0x80, kMask1 = 0x40, kMask2 = 0x20, kStart2 = 0x02, kStart1 = 0x01;
+}  // namespace
+
+Opl2::Opl2(unsigned sample_rate) : chip_(std::make_unique<opl3_chip>()) {
+  // Reset leaves the OPL3's NEW bit clear: the core behaves as an OPL2, every
+  // channel feeding both outputs.
+  OPL3_Reset(chip_.get(), sample_rate);
+}
+
+Opl2::~Opl2() = default;
+
+void Opl2::catch_up(Timer& t, Time now) {
+  if (!t.running || t.next_overflow > now) return;
+  // The counter reloads from the preset at each overflow.
+  Time p = t.period();
+  t.next_overflow += ((now - t.next_overflow) / p + 1) * p;
+  if (!t.masked) t.flag = true;
+}
+
+std::uint8_t Opl2::status(Time now) {
+  catch_up(t1_, now);
+  catch_up(t2_, now);
+  std::uint8_t s = kStatusLowBits;
+  if (t1_.flag) s |= kTimer1Flag;
+  if (t2_.flag) s |= kTimer2Flag;
+  if (t1_.flag || t2_.flag) s |= kIrqFlag;
+  return s;
+}
+
+std::uint8_t Opl2::in(std::uint16_t port, Time now) {
+  return port == kAddressPort ? status(now) : 0xFF;
+}
+
+Time Opl2::stable_until(std::uint16_t port, Time now) {
+  if (port != kAddressPort) return kNever;
+  status(now);
+  Time until = kNever;
+  for (const Timer* t : {&t1_, &t2_})
+    if (t->running && !t->masked && !t->flag) until = std::min(until, t->next_overflow);
+  return until;
+}
+
+void Opl2::control(std::uint8_t value, Time now) {
+  catch_up(t1_, now);
+  catch_up(t2_, now);
+  if (value & kResetFlags) {  // the other bits are ignored in this write
+    t1_.flag = t2_.flag = false;
+    return;
+  }
+  auto set = [now](Timer& t, bool masked, bool start) {
+    t.masked = masked;
+    if (masked) t.flag = false;
+    if (start && !t.running) t.next_overflow = now + t.period();
+    if (!start) t.next_overflow = kNever;
+    t.running = start;
+  };
+  set(t1_, value & kMask1, value & kStart1);
+  set(t2_, value & kMask2, value & kStart2);
+}
+
+void Opl2::write_register(std::uint8_t reg, std::uint8_t value, Time now) {
+  switch (reg) {
+    case kTimer1Register:
+      catch_up(t1_, now);
+      t1_.preset = value;
+      return;
+    case kTimer2Register:
+      catch_up(t2_, now);
+      t2_.preset = value;
+      return;
+    case kTimerControl:
+      control(value, now);
+      return;
+    case kTestRegister: {
+      bool enabled = value & kWaveformEnable;
+      if (enabled != waveforms_enabled_) {
+        // Without the enable bit every operator plays a sine, whatever its register says.
+        waveforms_enabled_ = enabled;
+        for (int i = 0; i < int(waveform_.size()); ++i)
+          writes_.push_back({now, std::uint8_t(kWaveformFirst + i), enabled ? waveform_[i] : std::uint8_t(0)});
+      }
+      return;
+    }
+    default:
+      break;
+  }
+  if (reg >= kWaveformFirst && reg <= kWaveformLast) {
+    waveform_[reg - kWaveformFirst] = value;
+    if (!waveforms_enabled_) value = 0;
+  }
+  writes_.push_back({now, reg, value});
+}
+
+void Opl2::out(std::uint16_t port, std::uint8_t value, Time now) {
+  if (port == kAddressPort)
+    index_ = value;
+  else
+    write_register(index_, value, now);
+}
+
+void Opl2::apply_until(Time t) {
+  while (!writes_.empty() && writes_.front().time <= t) {
+    OPL3_WriteReg(chip_.get(), writes_.front().reg, writes_.front().value);
+    writes_.pop_front();
+  }
+}
+
+void Opl2::generate(float* lr, std::size_t frames, float gain) {
+  for (std::size_t i = 0; i < frames; ++i) {
+    Bit16s s[2];
+    OPL3_GenerateResampled(chip_.get(), s);
+    lr[2 * i] += gain * s[0];
+    lr[2 * i + 1] += gain * s[1];
+  }
+}
+
+}  // namespace pc

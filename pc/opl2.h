@@ -1,0 +1,69 @@
+// The OPL2 FM chip at 0x388 (address / status) and 0x389 (data), on the Nuked OPL3
+// core kept in OPL2 mode. Register writes are stamped with the virtual time they
+// happen at; the mixer applies them at the sample they belong to. The two timers
+// and the status flags run on virtual time here, so detection and delay loops work.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <memory>
+
+#include "pc/ports.h"
+#include "pc/types.h"
+
+struct _opl3_chip;
+
+namespace pc {
+
+class Opl2 : public PortDevice {
+ public:
+  static constexpr std::uint16_t kAddressPort = 0x388;
+  static constexpr std::uint16_t kDataPort = 0x389;
+  static constexpr Time kTimer1Tick = 80 * kMicrosecond;
+  static constexpr Time kTimer2Tick = 320 * kMicrosecond;
+
+  explicit Opl2(unsigned sample_rate);
+  ~Opl2() override;
+
+  std::uint8_t in(std::uint16_t port, Time now) override;
+  void out(std::uint16_t port, std::uint8_t value, Time now) override;
+  Time stable_until(std::uint16_t port, Time now) override;
+
+  // --- the mixer's side ---
+  // Virtual time of the oldest write the chip has not seen yet, or kNever.
+  Time next_write() const { return writes_.empty() ? kNever : writes_.front().time; }
+  // Hands the chip every write stamped at or before `t`.
+  void apply_until(Time t);
+  // Adds `frames` stereo samples (interleaved) of the chip's output, times `gain`, to `lr`.
+  void generate(float* lr, std::size_t frames, float gain);
+
+ private:
+  struct Write {
+    Time time;
+    std::uint8_t reg, value;
+  };
+  struct Timer {
+    Time tick;
+    std::uint8_t preset = 0;   // the count it starts from, up to 256
+    bool running = false;
+    bool masked = false;
+    bool flag = false;
+    Time next_overflow = kNever;
+    Time period() const { return (256 - preset) * tick; }
+  };
+
+  void catch_up(Timer& t, Time now);
+  void control(std::uint8_t value, Time now);
+  void write_register(std::uint8_t reg, std::uint8_t value, Time now);
+  std::uint8_t status(Time now);
+
+  std::unique_ptr<_opl3_chip> chip_;
+  std::deque<Write> writes_;
+  std::uint8_t index_ = 0;
+  Timer t1_{kTimer1Tick}, t2_{kTimer2Tick};
+  bool waveforms_enabled_ = false;      // register 1, bit 5
+  std::array<std::uint8_t, 0x16> waveform_{};  // registers 0xE0-0xF5 as written
+};
+
+}  // namespace pc

@@ -1,0 +1,148 @@
+#include "pc/opl2.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sound_rig.h"
+
+using pc::kMicrosecond;
+using pc::kMillisecond;
+using pc::Opl2;
+using pc::Time;
+
+namespace {
+
+constexpr std::uint8_t kTop = 0xE0;  // IRQ and the two timer flags
+
+struct Chip {
+  Opl2 opl{48000};
+  void reg(Time t, std::uint8_t r, std::uint8_t v) {
+    opl.out(Opl2::kAddressPort, r, t);
+    opl.out(Opl2::kDataPort, v, t);
+  }
+  std::uint8_t status(Time t) { return opl.in(Opl2::kAddressPort, t); }
+};
+
+TEST(Opl2Timers, DetectionSequenceFindsTheChip) {
+  Chip c;
+  Time t = 0;
+  c.reg(t, 4, 0x60);
+  c.reg(t, 4, 0x80);
+  EXPECT_EQ(c.status(t) & kTop, 0x00);
+  c.reg(t, 2, 0xFF);
+  c.reg(t, 4, 0x21);
+  EXPECT_EQ(c.status(t + 79 * kMicrosecond) & kTop, 0x00);
+  EXPECT_EQ(c.status(t + 80 * kMicrosecond) & kTop, 0xC0);
+  c.reg(t, 4, 0x60);
+  c.reg(t, 4, 0x80);
+  EXPECT_EQ(c.status(t + 81 * kMicrosecond) & kTop, 0x00);
+}
+
+TEST(Opl2Timers, FlagsRiseAtTheirOverflowAndNotBefore) {
+  struct Case {
+    std::uint8_t preset_reg, preset, control;
+    Time overflow;
+    std::uint8_t flags;
+  };
+  const Case cases[] = {
+      {2, 0xFF, 0x01, 80 * kMicrosecond, 0xC0},
+      {2, 0x00, 0x01, 256 * 80 * kMicrosecond, 0xC0},
+      {3, 0xFF, 0x02, 320 * kMicrosecond, 0xA0},
+      {3, 0xF0, 0x02, 16 * 320 * kMicrosecond, 0xA0},
+      {3, 0x00, 0x02, 256 * 320 * kMicrosecond, 0xA0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "reg " << int(k.preset_reg) << " = " << int(k.preset));
+    Chip c;
+    Time start = 3 * kMillisecond;
+    c.reg(start, k.preset_reg, k.preset);
+    c.reg(start, 4, k.control);
+    EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start), start + k.overflow);
+    EXPECT_EQ(c.status(start + k.overflow - 1) & kTop, 0x00);
+    EXPECT_EQ(c.status(start + k.overflow) & kTop, k.flags);
+    EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start + k.overflow), pc::kNever);
+  }
+}
+
+TEST(Opl2Timers, MaskedTimerRaisesNoFlagAndResetClears) {
+  Chip c;
+  c.reg(0, 2, 0xFF);
+  c.reg(0, 3, 0xFF);
+  c.reg(0, 4, 0x43);  // both run, timer 1 masked
+  EXPECT_EQ(c.status(kMillisecond) & kTop, 0xA0);
+  c.reg(kMillisecond, 4, 0x80);
+  EXPECT_EQ(c.status(kMillisecond) & kTop, 0x00);
+  // Timer 2 keeps running: it overflows again at its next period.
+  EXPECT_EQ(c.status(kMillisecond + 279 * kMicrosecond) & kTop, 0x00);
+  EXPECT_EQ(c.status(kMillisecond + 280 * kMicrosecond) & kTop, 0xA0);
+}
+
+TEST(Opl2Timers, StatusPollingLoopSkipsAhead) {
+  SoundRig r;
+  r.opl(3, 0x00);
+  r.opl(4, 0x42);  // timer 2 alone: 81.92 ms
+  Time start = r.m.now();
+  std::uint64_t reads = 0;
+  while (!(r.m.in(Opl2::kAddressPort) & 0x20)) ++reads;
+  EXPECT_GE(r.m.now() - start, 256 * 320 * kMicrosecond);
+  EXPECT_LT(r.m.now() - start, 256 * 320 * kMicrosecond + 2 * kMicrosecond);
+  EXPECT_LT(reads, 200u);  // woken by the mixer's 5 ms timer, not read 80000 times
+}
+
+// A plain sine on `ch`: quiet modulator, loud sustained carrier, 440 Hz.
+void tone(SoundRig& r, int ch, Time key_on) {
+  int op = ch % 3 + 8 * (ch / 3);
+  r.opl(std::uint8_t(0x20 + op), 0x21);
+  r.opl(std::uint8_t(0x23 + op), 0x21);
+  r.opl(std::uint8_t(0x40 + op), 0x3F);
+  r.opl(std::uint8_t(0x43 + op), 0x00);
+  r.opl(std::uint8_t(0x60 + op), 0xF0);
+  r.opl(std::uint8_t(0x63 + op), 0xF0);
+  r.opl(std::uint8_t(0x80 + op), 0x00);
+  r.opl(std::uint8_t(0x83 + op), 0x00);
+  r.opl(std::uint8_t(0xA0 + ch), 0x41);
+  r.opl(std::uint8_t(0xC0 + ch), 0x00);
+  if (key_on != pc::kNever) r.opl_at(key_on, std::uint8_t(0xB0 + ch), 0x32);
+}
+
+double rms(const SoundRig& r, int side, std::size_t from) {
+  double sum = 0;
+  for (std::size_t f = from; f < r.frames(); ++f) sum += double(r.samples[2 * f + side]) * r.samples[2 * f + side];
+  return std::sqrt(sum / double(r.frames() - from));
+}
+
+TEST(Opl2Sound, KeyOnSoundsAtItsSample) {
+  const Time times[] = {kMillisecond, 5 * kMillisecond, 7 * kMillisecond + 123456789, 20 * kMillisecond + 20833333};
+  for (Time t : times) {
+    SCOPED_TRACE(t);
+    SoundRig r;
+    tone(r, 0, t);
+    r.run_until(t + 10 * kMillisecond);
+    std::size_t expected = r.audio.frame_at(t);
+    std::size_t heard = r.first_sound();
+    EXPECT_GE(heard + 1, expected);
+    EXPECT_LE(heard, expected + 1);
+  }
+}
+
+TEST(Opl2Sound, SilentWithoutKeyOn) {
+  SoundRig r;
+  for (int ch = 0; ch < 9; ++ch) tone(r, ch, pc::kNever);
+  r.run_until(100 * kMillisecond);
+  EXPECT_EQ(r.frames(), 4800u);
+  EXPECT_EQ(r.first_sound(), r.frames());
+}
+
+TEST(Opl2Sound, EveryChannelIsHeardOnBothSides) {
+  for (int ch = 0; ch < 9; ++ch) {
+    SCOPED_TRACE(ch);
+    SoundRig r;
+    tone(r, ch, kMillisecond);
+    r.run_until(50 * kMillisecond);
+    EXPECT_GT(rms(r, 0, 480), 1000.0);
+    EXPECT_GT(rms(r, 1, 480), 1000.0);
+  }
+}
+
+}  // namespace

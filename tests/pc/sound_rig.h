@@ -1,0 +1,43 @@
+// A machine with the sound devices attached, recording every sample the mixer hands on.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "pc/audio.h"
+#include "pc/machine.h"
+
+struct SoundRig {
+  explicit SoundRig(pc::Config cfg = {}) : m(std::move(cfg)), audio(pc::install_sound(m)) {
+    audio.on_samples = [this](const std::int16_t* lr, std::size_t frames) {
+      samples.insert(samples.end(), lr, lr + 2 * frames);
+    };
+  }
+
+  // An OPL2 register write whose data byte reaches the chip at `t`.
+  void opl_at(pc::Time t, std::uint8_t reg, std::uint8_t value) {
+    m.wait_until(t - 2 * m.port_cost);
+    m.out(0x388, reg);
+    m.out(0x389, value);
+  }
+  void opl(std::uint8_t reg, std::uint8_t value) { opl_at(m.now() + 2 * m.port_cost, reg, value); }
+
+  // Lets virtual time run to `t` and renders everything before it.
+  void run_until(pc::Time t) {
+    m.wait_until(t);
+    audio.flush();
+  }
+
+  // The first frame from `from` on where the left or right sample is not zero; or the
+  // number of frames when there is none.
+  std::size_t first_sound(std::size_t from = 0) const {
+    for (std::size_t f = from; f < frames(); ++f)
+      if (samples[2 * f] || samples[2 * f + 1]) return f;
+    return frames();
+  }
+  std::size_t frames() const { return samples.size() / 2; }
+
+  pc::Machine m;
+  pc::Audio& audio;
+  std::vector<std::int16_t> samples;
+};
