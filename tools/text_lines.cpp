@@ -1,7 +1,5 @@
 #include "tools/text_lines.h"
 
-#include <stdexcept>
-
 namespace tools {
 
 std::vector<Line> split_lines(std::string_view text) {
@@ -23,10 +21,8 @@ Sections read_sections(std::string_view text, std::initializer_list<const char*>
   for (const char* n : names) sections[n];
   std::vector<Line>* current = nullptr;
   for (Line& line : split_lines(text)) {
-    if (line.text.size() > 1 && line.text[0] == '=') {
-      auto it = sections.find(line.text.substr(1));
-      if (it == sections.end())
-        throw std::runtime_error("line " + std::to_string(line.number) + ": no section " + line.text);
+    auto it = line.text.size() > 1 && line.text[0] == '=' ? sections.find(line.text.substr(1)) : sections.end();
+    if (it != sections.end()) {
       current = &it->second;
     } else if (current) {
       current->push_back(std::move(line));

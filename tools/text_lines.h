@@ -18,8 +18,8 @@ std::vector<Line> split_lines(std::string_view text);
 
 using Sections = std::map<std::string, std::vector<Line>>;
 
-// Lines before the first section marker are comments. A line "=name" starts section
-// `name`, which must be one of `names`; every line after it up to the next marker is
+// Lines before the first section marker are comments. A line "=name", with `name` one
+// of `names`, starts that section; every other line after it up to the next marker is
 // taken as it is. Sections not given come back empty.
 Sections read_sections(std::string_view text, std::initializer_list<const char*> names);
 
