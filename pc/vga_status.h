@@ -1,0 +1,46 @@
+// Where the VGA's beam is, and what input status register 1 (0x3DA) shows there.
+// Both video modes run 800 dots a line at 25.175 MHz and 449 lines a frame
+// (70.086 Hz): lines 0-399 are displayed, 400-448 are border, blanking and retrace.
+// Line L, counted from power on, starts at period_time(L * 800, 25175000); frame 1
+// starts at line 0 at time 0.
+#pragma once
+#include <cstdint>
+
+#include "pc/types.h"
+
+namespace pc::vga_beam {
+
+constexpr std::int64_t kDotClock = 25'175'000;
+constexpr std::int64_t kDotsPerLine = 800;
+constexpr std::int64_t kDisplayDots = 640;      // display enable within a line
+constexpr std::int64_t kLinesPerFrame = 449;
+constexpr std::int64_t kDisplayLines = 400;
+constexpr std::int64_t kRetraceStart = 412;     // vertical retrace on lines 412-413
+constexpr std::int64_t kRetraceEnd = 414;
+
+constexpr std::uint8_t kDisplayDisabled = 0x01;
+constexpr std::uint8_t kVerticalRetrace = 0x08;
+
+constexpr Time dot_time(std::int64_t dot) { return period_time(dot, kDotClock); }
+constexpr Time line_time(std::int64_t line) { return dot_time(line * kDotsPerLine); }
+// Line `line` of frame `n` (frames count from 1).
+constexpr Time frame_line_time(std::uint64_t n, std::int64_t line) {
+  return line_time(std::int64_t(n - 1) * kLinesPerFrame + line);
+}
+
+// The dot (counted from power on) being scanned at `t`.
+std::int64_t dot_at(Time t);
+// Frame number being scanned at `t` and the line within it.
+struct Beam {
+  std::uint64_t frame;
+  std::int64_t line;
+  std::int64_t dot;  // within the line
+};
+Beam beam_at(Time t);
+
+// Bits 0 and 3 of input status register 1 at `t`.
+std::uint8_t status_at(Time t);
+// The first instant after `t` at which status_at changes.
+Time status_changes_after(Time t);
+
+}  // namespace pc::vga_beam
