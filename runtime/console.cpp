@@ -190,3 +190,5 @@ std::uint8_t ReadKey() {
   CheckBreak();
   return r.al();
 }
+
+std::uint8_t UpCase(std::uint8_t c) { return c >= 'a' && c <= 'z' ? std::uint8_t(c - 'a' + 'A') : c; }

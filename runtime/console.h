@@ -28,3 +28,5 @@ void WriteLnOutput(const char* text);
 
 // The next key: its character code, or 0 and then its scan code for keys without one.
 std::uint8_t ReadKey();
+// 'a'-'z' to 'A'-'Z'; every other code as it is.
+std::uint8_t UpCase(std::uint8_t c);
