@@ -11,11 +11,11 @@
 namespace pc {
 
 namespace {
-// Levels in 16-bit units. A busy OPL2 tune nears full scale on the core's own clamp,
-// FluidSynth gives floats around +-0.3 for a busy General MIDI tune: both end up a
-// few dB under full scale, and the sum saturates rather than wraps.
+// Levels in 16-bit units. One loud FM voice and one loud General MIDI note both come
+// out near -20 dBFS, so a busy tune of either kind stays under full scale; the sum
+// saturates rather than wraps.
 constexpr float kOplGain = 0.7f;
-constexpr float kMidiGain = 0.9f * 32767.0f;
+constexpr float kMidiGain = 3.0f * 32767.0f;
 __extension__ using Wide = __int128;
 
 std::int16_t saturate(float v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0f, 32767.0f))); }

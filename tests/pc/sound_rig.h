@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "pc/audio.h"
@@ -21,6 +22,24 @@ struct SoundRig {
     m.out(0x389, value);
   }
   void opl(std::uint8_t reg, std::uint8_t value) { opl_at(m.now() + 2 * m.port_cost, reg, value); }
+
+  // Puts the MPU-401 in UART mode, as a MIDI player does.
+  void midi_start() {
+    m.out(0x331, 0xFF);
+    m.in(0x330);
+    m.out(0x331, 0x3F);
+    m.in(0x330);
+  }
+  // Sends MIDI bytes, each when the MPU-401 is ready for it; returns when the last
+  // one has come off the cable.
+  pc::Time midi(std::initializer_list<std::uint8_t> bytes) {
+    for (std::uint8_t b : bytes) {
+      while (m.in(0x331) & 0x40) {
+      }
+      m.out(0x330, b);
+    }
+    return m.now() + 320 * pc::kMicrosecond;
+  }
 
   // Lets virtual time run to `t` and renders everything before it.
   void run_until(pc::Time t) {

@@ -1,0 +1,97 @@
+#include "pc/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "sound_rig.h"
+
+using pc::kMillisecond;
+using pc::kSecond;
+using pc::Time;
+
+namespace {
+
+TEST(Audio, BlocksEvery5msAndTheRestAtFlush) {
+  SoundRig r;
+  std::vector<std::size_t> blocks;
+  r.audio.on_samples = [&](const std::int16_t*, std::size_t frames) { blocks.push_back(frames); };
+  r.run_until(12 * kMillisecond + kMillisecond / 2);
+  EXPECT_EQ(blocks, (std::vector<std::size_t>{240, 240, 120}));
+  EXPECT_EQ(r.audio.frames_done(), 600u);
+}
+
+int peak(const SoundRig& r, std::size_t from, std::size_t to) {
+  int p = 0;
+  for (std::size_t i = 2 * from; i < 2 * std::min(to, r.frames()); ++i) p = std::max(p, std::abs(int(r.samples[i])));
+  return p;
+}
+
+TEST(Audio, GeneralMidiNoteStartsAtItsStampAndAllSoundOffSilences) {
+  struct Case {
+    Time note_on;
+    bool sound_off;
+  };
+  const Case cases[] = {{10 * kMillisecond, true}, {33 * kMillisecond + 1234567, true}, {61 * kMillisecond, false}};
+  std::vector<std::size_t> latency;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.note_on << (k.sound_off ? " with" : " without") << " All Sound Off");
+    SoundRig r;
+    r.midi_start();
+    r.midi({0xC0, 16});  // an organ: it holds its level
+    r.m.wait_until(k.note_on);
+    Time arrived = r.midi({0x90, 60, 110});
+    r.run_until(k.note_on + kSecond / 2);
+    // The synth starts notes at its 64-frame block boundaries; the sound itself then
+    // takes a fixed while to rise.
+    std::size_t block = (r.audio.frame_at(arrived) + 63) / 64 * 64;
+    std::size_t heard = r.first_sound();
+    ASSERT_GE(heard, block);
+    latency.push_back(heard - block);
+    EXPECT_GT(peak(r, heard, heard + 4800), 1500);
+    if (k.sound_off) r.midi({0xB0, 120, 0});
+    // The reverb's tail dies away within a second or so.
+    r.run_until(k.note_on + 2 * kSecond);
+    std::size_t last_tenth = r.audio.frame_at(k.note_on + 2 * kSecond - kSecond / 10);
+    if (k.sound_off)
+      EXPECT_EQ(peak(r, last_tenth, r.frames()), 0);
+    else
+      EXPECT_GT(peak(r, last_tenth, r.frames()), 1500);
+  }
+  EXPECT_EQ(std::count(latency.begin(), latency.end(), latency[0]), std::ptrdiff_t(latency.size()));
+  EXPECT_LT(latency[0], 256u);
+}
+
+// A little of everything: an FM note, a General MIDI chord, timer polling.
+std::vector<std::int16_t> session() {
+  SoundRig r;
+  r.opl(0x01, 0x20);
+  r.opl(0x20, 0x01);
+  r.opl(0x23, 0x01);
+  r.opl(0x43, 0x00);
+  r.opl(0x63, 0xF4);
+  r.opl(0x83, 0x24);
+  r.opl(0xE3, 0x01);
+  r.opl(0xA0, 0x98);
+  r.opl_at(3 * kMillisecond + 777, 0xB0, 0x31);
+  r.midi_start();
+  for (std::uint8_t note : {48, 55, 64, 67}) r.midi({0x90, note, 100});
+  r.opl(0x02, 0x00);
+  r.opl(0x04, 0x21);
+  while (!(r.m.in(0x388) & 0x40)) {
+  }
+  r.opl(0xB0, 0x11);
+  r.midi({0x80, 64, 0});
+  r.run_until(300 * kMillisecond);
+  return r.samples;
+}
+
+TEST(Audio, IdenticalRunsGiveIdenticalSamples) {
+  std::vector<std::int16_t> a = session(), b = session();
+  ASSERT_EQ(a.size(), 2u * 14400);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(std::count(a.begin(), a.end(), 0), std::ptrdiff_t(a.size()));
+}
+
+}  // namespace
