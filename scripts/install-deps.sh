@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libadplug-dev libfluidsynth-dev libasound2-dev libpng-dev
-  console-setup-linux freedoom timgm6mb-soundfont
+  console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
   sox xvfb xauth
 )
 missing=()
