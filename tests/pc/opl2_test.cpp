@@ -93,14 +93,9 @@ TEST(Opl2Timers, StatusPollingLoopSkipsAhead) {
 // A plain sine on `ch`: quiet modulator, loud sustained carrier, 440 Hz.
 void tone(SoundRig& r, int ch, Time key_on) {
   int op = ch % 3 + 8 * (ch / 3);
-  r.opl(std::uint8_t(0x20 + op), 0x21);
-  r.opl(std::uint8_t(0x23 + op), 0x21);
-  r.opl(std::uint8_t(0x40 + op), 0x3F);
-  r.opl(std::uint8_t(0x43 + op), 0x00);
-  r.opl(std::uint8_t(0x60 + op), 0xF0);
-  r.opl(std::uint8_t(0x63 + op), 0xF0);
-  r.opl(std::uint8_t(0x80 + op), 0x00);
-  r.opl(std::uint8_t(0x83 + op), 0x00);
+  const std::uint8_t regs[][2] = {{0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
+                                  {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x00}, {0x83, 0x00}};
+  for (const auto& reg : regs) r.opl(std::uint8_t(reg[0] + op), reg[1]);
   r.opl(std::uint8_t(0xA0 + ch), 0x41);
   r.opl(std::uint8_t(0xC0 + ch), 0x00);
   if (key_on != pc::kNever) r.opl_at(key_on, std::uint8_t(0xB0 + ch), 0x32);
@@ -146,3 +141,27 @@ TEST(Opl2Sound, EveryChannelIsHeardOnBothSides) {
 }
 
 }  // namespace
+
+TEST(Opl2Sound, WaveformsNeedTheEnableBit) {
+  auto render = [](std::uint8_t test_reg, std::uint8_t waveform, bool enable_first = true) {
+    SoundRig r;
+    if (enable_first) r.opl(0x01, test_reg);
+    r.opl(0xE3, waveform);
+    if (!enable_first) r.opl(0x01, test_reg);
+    tone(r, 0, kMillisecond);
+    r.run_until(30 * kMillisecond);
+    return r.samples;
+  };
+  const std::vector<std::int16_t> sine = render(0x00, 0);
+  struct Case {
+    std::uint8_t test_reg, waveform;
+    bool enable_first, sine;
+  };
+  const Case cases[] = {{0x00, 1, true, true},  {0x00, 3, true, true},   {0x20, 0, true, true},
+                        {0x20, 1, true, false}, {0x20, 3, true, false}, {0x20, 1, false, false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << "reg 1 = " << int(k.test_reg) << ", waveform " << int(k.waveform)
+                                    << (k.enable_first ? ", enabled first" : ", enabled after"));
+    EXPECT_EQ(render(k.test_reg, k.waveform, k.enable_first) == sine, k.sine);
+  }
+}
