@@ -14,6 +14,8 @@ namespace {
 class SynthOut : public MidiOut {
  public:
   SynthOut(const std::string& soundfont, unsigned sample_rate) {
+    // The synth's notices (a drum kit substituted, ...) would mix into the program's output.
+    for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
     settings_ = new_fluid_settings();
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
     fluid_settings_setnum(settings_, "synth.sample-rate", sample_rate);
