@@ -1,0 +1,131 @@
+// The player's five operations and its timer handler. The handler runs the song at
+// kPlayerDivisor timer clocks a tick and hands every 65536 clocks on to the handler it
+// replaced, so the BIOS clock keeps its 18.2 Hz.
+#include "players/midi/midi.h"
+
+#include "pc/pc.h"
+#include "players/midi/midi_clock.h"
+#include "players/midi/midi_song.h"
+#include "players/midi/mpu_uart.h"
+#include "players/midi/opl_fm.h"
+
+namespace {
+
+constexpr std::uint16_t kPlayerDivisor = 8192;  // 145.6 Hz: 6.9 ms a tick
+constexpr std::uint8_t kTimerVector = 0x08;
+
+enum class Device { None, Opl, Mpu };
+
+Device g_device = Device::None;
+bool g_installed = false;
+pc::FarPtr g_old_timer, g_our_timer;
+std::uint32_t g_chain_clocks = 0;
+std::uint16_t g_muted_channels = 0;
+midi::Song g_song;
+midi::SongClock g_clock;
+std::uint64_t g_song_clocks = 0;  // timer clocks since the song started
+std::uint16_t g_playing = 0;
+
+void SendMessage(const midi::Event& ev) {
+  if (g_muted_channels & (1u << (ev.status & 0x0F))) return;
+  if (g_device == Device::Opl) midi::OplMessage(ev.status, ev.data1, ev.data2);
+  else if (g_device == Device::Mpu) midi::MpuMessage(ev.status, ev.data1, ev.data2);
+}
+
+void ReleaseNotes() {
+  if (g_device == Device::Opl) midi::OplReleaseAll();
+  else if (g_device == Device::Mpu) midi::MpuSilence();
+}
+
+// Plays every event due by now; when the last track has ended the song is over.
+void PlayDueEvents() {
+  for (std::uint64_t tick; (tick = midi::NextTick(g_song)) != midi::kNoTick;) {
+    if (midi::ClockAt(g_clock, tick) > g_song_clocks) return;
+    midi::Event ev;
+    midi::ReadEvent(g_song, ev);
+    if (ev.kind == midi::EventKind::Channel) SendMessage(ev);
+    else if (ev.kind == midi::EventKind::Tempo) midi::SetTempo(g_clock, ev.tick, ev.tempo);
+  }
+  g_playing = 0;
+  ReleaseNotes();
+}
+
+void MidiTimer() {
+  if (!g_installed) {  // someone hooked over us and still calls us: only pass it on
+    pc::call_handler(g_old_timer);
+    return;
+  }
+  if (g_playing) {
+    g_song_clocks += kPlayerDivisor;
+    PlayDueEvents();
+  }
+  g_chain_clocks += kPlayerDivisor;
+  if (g_chain_clocks >= 0x10000) {
+    g_chain_clocks -= 0x10000;
+    pc::call_handler(g_old_timer);  // it acknowledges the interrupt
+  } else {
+    pc::outportb(0x20, 0x20);
+  }
+}
+
+void SetTimerDivisor(std::uint16_t divisor) {
+  pc::outportb(0x43, 0x36);  // channel 0, low then high byte, square wave
+  pc::outportb(0x40, std::uint8_t(divisor));
+  pc::outportb(0x40, std::uint8_t(divisor >> 8));
+}
+
+}  // namespace
+
+void MidiSetDevice(std::uint16_t port, std::uint16_t mode) {
+  pc::disable();
+  g_playing = 0;
+  g_device = mode == 0 ? Device::Opl : mode == 2 ? Device::Mpu : Device::None;
+  if (g_device == Device::Opl) midi::OplReset(port);
+  else if (g_device == Device::Mpu) midi::MpuReset(port);
+  pc::enable();
+}
+
+void MidiInstall(std::uint16_t channel_map) {
+  pc::disable();
+  g_muted_channels = channel_map;
+  if (!g_installed) {
+    pc::Machine& m = pc::Machine::current();
+    g_our_timer = pc::handler_address(MidiTimer);
+    g_old_timer = m.vector(kTimerVector);
+    m.set_vector(kTimerVector, g_our_timer);
+    g_chain_clocks = 0;
+    SetTimerDivisor(kPlayerDivisor);
+    g_installed = true;
+  }
+  pc::enable();
+}
+
+void MidiPlaySong(pc::FarPtr song) {
+  pc::disable();
+  if (g_playing) ReleaseNotes();
+  g_playing = 0;
+  if (g_device == Device::Opl) midi::OplResetChannels();
+  if (midi::OpenSong(song.linear(), g_song)) {
+    g_clock = midi::StartClock(g_song.division);
+    g_song_clocks = 0;
+    g_playing = 0xFFFF;
+    PlayDueEvents();  // what lies at tick 0 sounds at once
+  }
+  pc::enable();
+}
+
+void MidiShutdown() {
+  pc::disable();
+  g_playing = 0;
+  if (g_device == Device::Opl) midi::OplSilence();
+  else if (g_device == Device::Mpu) midi::MpuSilence();
+  if (g_installed) {
+    pc::Machine& m = pc::Machine::current();
+    if (m.vector(kTimerVector) == g_our_timer) m.set_vector(kTimerVector, g_old_timer);
+    SetTimerDivisor(0);
+    g_installed = false;
+  }
+  pc::enable();
+}
+
+std::uint16_t MidiIsPlaying() { return g_playing; }

@@ -1,0 +1,59 @@
+#include "players/midi/mpu_uart.h"
+
+#include "pc/pc.h"
+
+namespace midi {
+
+namespace {
+
+constexpr std::uint8_t kBusy = 0x40;    // status: cannot take a byte now
+constexpr std::uint8_t kNoData = 0x80;  // status: nothing to read
+constexpr std::uint8_t kAck = 0xFE, kReset = 0xFF, kUartMode = 0x3F;
+// Status reads before a silent interface is given up on.
+constexpr int kPatience = 256;
+
+std::uint16_t g_port = 0x330;
+bool g_present = false;
+
+bool WaitStatusClear(std::uint8_t bit) {
+  for (int i = 0; i < kPatience; ++i)
+    if (!(pc::inportb(std::uint16_t(g_port + 1)) & bit)) return true;
+  return false;
+}
+
+bool Command(std::uint8_t cmd) {
+  if (!WaitStatusClear(kBusy)) return false;
+  pc::outportb(std::uint16_t(g_port + 1), cmd);
+  while (WaitStatusClear(kNoData))
+    if (pc::inportb(g_port) == kAck) return true;
+  return false;
+}
+
+void Send(std::uint8_t b) {
+  if (g_present && WaitStatusClear(kBusy)) pc::outportb(g_port, b);
+}
+
+}  // namespace
+
+void MpuReset(std::uint16_t port) {
+  g_port = port;
+  // An interface already in UART mode takes the first reset without an answer.
+  g_present = Command(kReset) || Command(kReset);
+  if (g_present) Command(kUartMode);
+}
+
+void MpuMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+  Send(status);
+  Send(data1);
+  std::uint8_t type = status & 0xF0;
+  if (type != 0xC0 && type != 0xD0) Send(data2);
+}
+
+void MpuSilence() {
+  for (std::uint8_t ch = 0; ch < 16; ++ch) {
+    MpuMessage(std::uint8_t(0xB0 | ch), 123, 0);
+    MpuMessage(std::uint8_t(0xB0 | ch), 120, 0);
+  }
+}
+
+}  // namespace midi

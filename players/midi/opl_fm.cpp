@@ -1,0 +1,269 @@
+#include "players/midi/opl_fm.h"
+
+#include <cmath>
+
+#include "pc/pc.h"
+#include "players/midi/opl_voice.h"
+
+extern const unsigned char genmidi_bank[];
+
+namespace midi {
+
+namespace {
+
+// The bank: "#OPL_II#", then 175 records of 36 bytes (flags, fine tune, fixed note,
+// two voices of 16 bytes); 0-127 are the programs, 128-174 the drum keys 35-81.
+constexpr int kRecordSize = 36;
+constexpr int kFirstDrum = 35, kLastDrum = 81;
+constexpr std::uint8_t kFixedPitch = 0x01, kDoubleVoice = 0x04;
+// In a record's voice: modulator bytes 0-5, feedback 6, carrier 7-12, note offset 14-15.
+constexpr int kCarrier = 7, kFeedback = 6;
+// Operator bytes: 0 character (20h), 1 attack/decay (60h), 2 sustain/release (80h),
+// 3 wave (E0h), 4 key scale (40h bits 6-7), 5 level (40h bits 0-5).
+constexpr std::uint8_t kOperatorSlot[kOplVoices] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
+constexpr std::uint8_t kKeyOn = 0x20;
+constexpr int kSteps = 32;  // pitch steps per semitone
+
+struct Channel {
+  std::uint8_t program = 0, volume = 100, expression = 127;
+  int bend = 0;  // in pitch steps
+  bool pedal = false;
+};
+
+std::uint16_t g_port = 0x388;
+Channel g_channel[16];
+std::uint32_t g_events = 0;  // counts key ons and offs, to age the voices
+
+// A register write with the short waits the chip needs after the index and after the
+// data; the waits are reads of the ports, taken in turn so each read is a bus cycle
+// that no one mistakes for a wait on a status change.
+void Delay(int reads) {
+  for (int i = 0; i < reads; ++i) pc::inportb(std::uint16_t(g_port + (i & 1)));
+}
+
+void Write(std::uint8_t reg, std::uint8_t value) {
+  pc::outportb(g_port, reg);
+  Delay(6);
+  pc::outportb(std::uint16_t(g_port + 1), value);
+  Delay(35);
+}
+
+const std::uint8_t* Record(int index) { return genmidi_bank + 8 + index * kRecordSize; }
+const std::uint8_t* VoiceData(const OplVoice& v) { return v.instrument + 4 + (v.second ? 16 : 0); }
+
+// Attenuation in the chip's 0.75 dB steps for a General MIDI gain of (x / 127)^2
+// per factor: 40 log10 of each of velocity, volume and expression.
+int Attenuation(const OplVoice& v) {
+  const Channel& c = g_channel[v.channel];
+  double gain = double(v.velocity) * c.volume * c.expression;
+  if (gain <= 0) return 63;
+  double db = -40.0 * std::log10(gain / (127.0 * 127.0 * 127.0));
+  return int(db / 0.75 + 0.5);
+}
+
+void WriteLevels(int index) {
+  const OplVoice& v = g_opl_voice[index];
+  const std::uint8_t* d = VoiceData(v);
+  int atten = Attenuation(v);
+  std::uint8_t slot = kOperatorSlot[index];
+  auto level = [&](const std::uint8_t* op, int extra) {
+    int l = (op[5] & 0x3F) + extra;
+    return std::uint8_t((op[4] & 0xC0) | (l > 63 ? 63 : l));
+  };
+  bool additive = d[kFeedback] & 1;
+  Write(std::uint8_t(0x40 + slot), level(d, additive ? atten : 0));
+  Write(std::uint8_t(0x43 + slot), level(d + kCarrier, atten));
+}
+
+void LoadInstrument(int index) {
+  OplVoice& v = g_opl_voice[index];
+  const std::uint8_t* d = VoiceData(v);
+  if (v.loaded == d) return;
+  v.loaded = d;
+  std::uint8_t slot = kOperatorSlot[index];
+  for (int op = 0; op < 2; ++op) {
+    const std::uint8_t* o = d + op * kCarrier;
+    std::uint8_t s = std::uint8_t(slot + op * 3);
+    Write(std::uint8_t(0x20 + s), o[0]);
+    Write(std::uint8_t(0x60 + s), o[1]);
+    Write(std::uint8_t(0x80 + s), o[2]);
+    Write(std::uint8_t(0xE0 + s), o[3] & 3);
+  }
+  Write(std::uint8_t(0xC0 + index), d[kFeedback] & 0x0F);
+}
+
+// F-number and block for a pitch in steps above MIDI note 0, as register A0h/B0h hold them.
+void WritePitch(int index, bool key) {
+  OplVoice& v = g_opl_voice[index];
+  int pitch = v.pitch + g_channel[v.channel].bend;
+  if (pitch < 0) pitch = 0;
+  if (pitch > 127 * kSteps) pitch = 127 * kSteps;
+  double hz = 440.0 * std::exp2((pitch / double(kSteps) - 69.0) / 12.0);
+  int block = 0;
+  double fnum = hz * double(1 << 20) / 49716.0;
+  while (fnum >= 1023.5 && block < 7) {
+    fnum /= 2;
+    ++block;
+  }
+  int f = int(fnum + 0.5);
+  if (f > 1023) f = 1023;
+  v.block_fnum_hi = std::uint8_t(block << 2 | f >> 8);
+  Write(std::uint8_t(0xA0 + index), std::uint8_t(f));
+  Write(std::uint8_t(0xB0 + index), std::uint8_t(v.block_fnum_hi | (key ? kKeyOn : 0)));
+}
+
+void KeyOff(int index) {
+  OplVoice& v = g_opl_voice[index];
+  v.keyed = v.sustained = false;
+  v.age = ++g_events;
+  Write(std::uint8_t(0xB0 + index), v.block_fnum_hi);
+}
+
+void Mute(int index) {
+  KeyOff(index);
+  Write(std::uint8_t(0x40 + kOperatorSlot[index]), 0x3F);
+  Write(std::uint8_t(0x43 + kOperatorSlot[index]), 0x3F);
+}
+
+void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity, const std::uint8_t* record,
+                bool second) {
+  OplVoice& v = g_opl_voice[index];
+  if (v.keyed) KeyOff(index);
+  v.channel = channel;
+  v.note = note;
+  v.velocity = velocity;
+  v.instrument = record;
+  v.second = second;
+  const std::uint8_t* d = VoiceData(v);
+  int key = (record[0] & kFixedPitch) ? record[3] : note;
+  key += std::int16_t(d[14] | d[15] << 8);
+  v.pitch = key * kSteps + (second ? record[2] / 2 - 64 : 0);
+  v.keyed = true;
+  v.age = ++g_events;
+  LoadInstrument(index);
+  WriteLevels(index);
+  WritePitch(index, true);
+}
+
+void NoteOn(int channel, std::uint8_t note, std::uint8_t velocity) {
+  const std::uint8_t* record;
+  if (channel == kPercussionChannel) {
+    if (note < kFirstDrum || note > kLastDrum) return;
+    record = Record(128 + note - kFirstDrum);
+  } else {
+    record = Record(g_channel[channel].program);
+  }
+  int v = OplChooseVoice(channel);
+  if (v < 0) return;
+  StartVoice(v, channel, note, velocity, record, false);
+  if (record[0] & kDoubleVoice) {
+    int w = OplFreeVoice();
+    if (w >= 0) StartVoice(w, channel, note, velocity, record, true);
+  }
+}
+
+void NoteOff(int channel, std::uint8_t note) {
+  for (int i = 0; i < kOplVoices; ++i) {
+    OplVoice& v = g_opl_voice[i];
+    if (!v.keyed || v.sustained || v.channel != channel || v.note != note) continue;
+    if (g_channel[channel].pedal) v.sustained = true;
+    else KeyOff(i);
+  }
+}
+
+// Applies `fn` to every keyed voice of a channel.
+template <typename Fn>
+void EachVoice(int channel, Fn fn) {
+  for (int i = 0; i < kOplVoices; ++i)
+    if (g_opl_voice[i].keyed && g_opl_voice[i].channel == channel) fn(i);
+}
+
+void Controller(int channel, std::uint8_t number, std::uint8_t value) {
+  Channel& c = g_channel[channel];
+  switch (number) {
+    case 7:
+    case 11:
+      (number == 7 ? c.volume : c.expression) = value;
+      EachVoice(channel, WriteLevels);
+      break;
+    case 64:
+      c.pedal = value >= 64;
+      if (!c.pedal) EachVoice(channel, [](int i) {
+          if (g_opl_voice[i].sustained) KeyOff(i);
+        });
+      break;
+    case 120:
+      EachVoice(channel, Mute);
+      break;
+    case 121:
+      c.expression = 127;
+      c.pedal = false;
+      c.bend = 0;
+      EachVoice(channel, [](int i) {
+        if (g_opl_voice[i].sustained) KeyOff(i);
+        else WritePitch(i, true);
+      });
+      EachVoice(channel, WriteLevels);
+      break;
+    case 123:
+      EachVoice(channel, KeyOff);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void OplReset(std::uint16_t port) {
+  g_port = port;
+  Write(0x01, 0x20);  // let the operators choose their waveforms
+  Write(0x08, 0x00);
+  Write(0xBD, 0x00);  // melodic mode, no rhythm section
+  for (int i = 0; i < kOplVoices; ++i) {
+    g_opl_voice[i] = OplVoice{};
+    Mute(i);
+  }
+  OplResetChannels();
+}
+
+void OplResetChannels() {
+  for (Channel& c : g_channel) c = Channel{};
+}
+
+void OplMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+  int channel = status & 0x0F;
+  switch (status & 0xF0) {
+    case 0x80:
+      NoteOff(channel, data1);
+      break;
+    case 0x90:
+      if (data2) NoteOn(channel, data1, data2);
+      else NoteOff(channel, data1);
+      break;
+    case 0xB0:
+      Controller(channel, data1, data2);
+      break;
+    case 0xC0:
+      g_channel[channel].program = data1;
+      break;
+    case 0xE0:
+      // +-2 semitones over the 14-bit range
+      g_channel[channel].bend = ((data2 << 7 | data1) - 8192) * 2 * kSteps / 8192;
+      EachVoice(channel, [](int i) { WritePitch(i, true); });
+      break;
+    default:
+      break;  // key and channel pressure: the voices have no aftertouch
+  }
+}
+
+void OplReleaseAll() {
+  for (int i = 0; i < kOplVoices; ++i)
+    if (g_opl_voice[i].keyed) KeyOff(i);
+}
+
+void OplSilence() {
+  for (int i = 0; i < kOplVoices; ++i) Mute(i);
+}
+
+}  // namespace midi

@@ -1,0 +1,35 @@
+// Which of the OPL2's nine voices plays which note, and which voice a new note takes
+// when all are busy.
+#pragma once
+#include <cstdint>
+
+namespace midi {
+
+constexpr int kOplVoices = 9;
+constexpr int kPercussionChannel = 9;
+
+struct OplVoice {
+  int channel = -1;         // the MIDI channel it sounds for; -1 never used
+  std::uint8_t note = 0;    // the key that started it
+  int pitch = 0;            // in 1/32 semitones, as played
+  std::uint8_t velocity = 0;
+  const std::uint8_t* instrument = nullptr;  // the bank record
+  const std::uint8_t* loaded = nullptr;      // the operator settings in its registers
+  bool second = false;      // the second voice of a double instrument
+  bool keyed = false;       // key on
+  bool sustained = false;   // key released while the sustain pedal is down
+  std::uint32_t age = 0;    // when it was keyed on or off, in voice events
+  std::uint8_t block_fnum_hi = 0;  // what register B0h holds, less the key bit
+};
+
+extern OplVoice g_opl_voice[kOplVoices];
+
+// The voice a new note on `channel` takes, or -1 to drop the note: a free voice first
+// (the one released longest ago), then one held only by the pedal, then a second
+// voice, then the oldest note of the lowest-priority channel, sparing that channel's
+// highest note; never a voice of a channel ranked above the new note's.
+int OplChooseVoice(int channel);
+// A voice for a second voice of a double instrument: only a free one, or -1.
+int OplFreeVoice();
+
+}  // namespace midi
