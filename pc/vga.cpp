@@ -13,14 +13,22 @@ Vga::Vga(Machine& m)
       display_end_(m.sched.add([this] { frame_displayed(); })),
       retrace_start_(m.sched.add([this] { retrace_started(); })) {}
 
+void Vga::update_status(Time now) {
+  if (now >= status_.from && now < status_.until) return;
+  status_ = {now, status_changes_after(now), status_at(now)};
+}
+
 std::uint8_t Vga::in(std::uint16_t port, Time now) {
   if (port != 0x3DA) return 0xFF;
   attr.reset_flip_flop();
-  return status_at(now);
+  update_status(now);
+  return status_.value;
 }
 
 Time Vga::stable_until(std::uint16_t port, Time now) {
-  return port == 0x3DA ? status_changes_after(now) : now;
+  if (port != 0x3DA) return now;
+  update_status(now);
+  return status_.until;
 }
 
 void Vga::start_frames() {

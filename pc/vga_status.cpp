@@ -3,8 +3,7 @@
 namespace pc::vga_beam {
 
 std::int64_t dot_at(Time t) {
-  __extension__ using Wide = __int128;
-  auto d = std::int64_t(Wide(t) * kDotClock / kSecond);
+  std::int64_t d = t / kDotPsNum * kDotPsDen + t % kDotPsNum * kDotPsDen / kDotPsNum;
   while (dot_time(d + 1) <= t) ++d;  // period_time rounds down: settle on the exact dot
   while (d > 0 && dot_time(d) > t) --d;
   return d;

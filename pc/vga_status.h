@@ -21,7 +21,12 @@ constexpr std::int64_t kRetraceEnd = 414;
 constexpr std::uint8_t kDisplayDisabled = 0x01;
 constexpr std::uint8_t kVerticalRetrace = 0x08;
 
-constexpr Time dot_time(std::int64_t dot) { return period_time(dot, kDotClock); }
+// period_time(dot, kDotClock) without 128-bit division: a dot lasts 40000000/1007 ps.
+constexpr std::int64_t kDotPsNum = 40'000'000, kDotPsDen = 1007;
+static_assert(kSecond * kDotPsDen == kDotClock * kDotPsNum);
+constexpr Time dot_time(std::int64_t dot) {
+  return dot / kDotPsDen * kDotPsNum + dot % kDotPsDen * kDotPsNum / kDotPsDen;
+}
 constexpr Time line_time(std::int64_t line) { return dot_time(line * kDotsPerLine); }
 // Line `line` of frame `n` (frames count from 1).
 constexpr Time frame_line_time(std::uint64_t n, std::int64_t line) {

@@ -27,6 +27,14 @@ TEST(VgaStatus, RetraceAndDisplayEnableAtTheirLines) {
   }
 }
 
+TEST(VgaStatus, BeamRunsOnTheDotClock) {
+  for (std::int64_t line : {std::int64_t(1), std::int64_t(449), std::int64_t(1007), std::int64_t(449) * 70 * 3600 * 24 * 30}) {
+    EXPECT_EQ(line_time(line), period_time(line * kDotsPerLine, kDotClock)) << "line " << line;
+    EXPECT_EQ(dot_at(line_time(line)), line * kDotsPerLine);
+    EXPECT_EQ(dot_at(line_time(line) - 1), line * kDotsPerLine - 1);
+  }
+}
+
 TEST(VgaStatus, NextChangeIsTheFirstInstantWithAnotherValue) {
   for (std::int64_t line : {0, 1, 398, 399, 400, 411, 412, 413, 414, 448, 449 * 1000 + 412}) {
     for (std::int64_t dot : {0, 639, 640, 799}) {
