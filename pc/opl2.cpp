@@ -127,7 +127,17 @@ void Opl2::apply_until(Time t) {
   }
 }
 
+bool Opl2::silent() const {
+  constexpr Bit16s kFullyReleased = 0x1FF;
+  for (const opl3_slot& s : chip_->slot)
+    if (s.key || s.eg_rout != kFullyReleased) return false;
+  return true;
+}
+
 void Opl2::generate(float* lr, std::size_t frames, float gain) {
+  // With every operator keyed off and fully released the chip puts out silence (its
+  // lowest bit at most); its clock may rest, since a key-on starts each phase afresh.
+  if (silent()) return;
   for (std::size_t i = 0; i < frames; ++i) {
     Bit16s s[2];
     OPL3_GenerateResampled(chip_.get(), s);

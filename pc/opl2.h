@@ -53,6 +53,7 @@ class Opl2 : public PortDevice {
     Time period() const { return (256 - preset) * tick; }
   };
 
+  bool silent() const;
   void catch_up(Timer& t, Time now);
   void control(std::uint8_t value, Time now);
   void write_register(std::uint8_t reg, std::uint8_t value, Time now);

@@ -108,14 +108,33 @@ double rms(const SoundRig& r, int side, std::size_t from) {
 }
 
 TEST(Opl2Sound, KeyOnSoundsAtItsSample) {
-  const Time times[] = {kMillisecond, 5 * kMillisecond, 7 * kMillisecond + 123456789, 20 * kMillisecond + 20833333};
-  for (Time t : times) {
-    SCOPED_TRACE(t);
+  struct Case {
+    Time key_on;
+    bool after_a_note;  // a short note has played and died away: the chip rested
+  };
+  const Case cases[] = {{kMillisecond, false},
+                        {5 * kMillisecond, false},
+                        {7 * kMillisecond + 123456789, false},
+                        {20 * kMillisecond + 20833333, false},
+                        {40 * kMillisecond + 7654321, true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.key_on);
     SoundRig r;
-    tone(r, 0, t);
-    r.run_until(t + 10 * kMillisecond);
-    std::size_t expected = r.audio.frame_at(t);
-    std::size_t heard = r.first_sound();
+    std::size_t from = 0;
+    if (k.after_a_note) {
+      tone(r, 0, kMillisecond);
+      r.opl(0x80, 0x0F);  // both operators release fast
+      r.opl(0x83, 0x0F);
+      r.opl_at(2 * kMillisecond, 0xB0, 0x12);
+      r.run_until(k.key_on - 5 * kMillisecond);
+      from = r.frames();
+      ASSERT_LT(r.first_sound(), from);
+      ASSERT_EQ(r.first_sound(from - 480), from);  // the last 10 ms were silent
+    }
+    tone(r, 0, k.key_on);
+    r.run_until(k.key_on + 10 * kMillisecond);
+    std::size_t expected = r.audio.frame_at(k.key_on);
+    std::size_t heard = r.first_sound(from);
     EXPECT_GE(heard + 1, expected);
     EXPECT_LE(heard, expected + 1);
   }
