@@ -6,43 +6,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <vector>
+
+#include "tools/cp866.h"
 
 namespace {
 
-// Unicode of the code page 866 characters outside ASCII: 0x00-0x1F are the graphic
-// characters the PC shows for control codes (0x00 is blank), 0x7F is a house, 0xFF
-// a no-break space (blank).
+// What the PC shows for the control codes 0x00-0x1F (0x00 is blank) and 0x7F (a
+// house); 0x20-0x7E are ASCII, and 0x80-0xFF come from the code page's own table.
 constexpr char16_t kLow[32] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
     0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
     0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
 };
-constexpr char16_t kHigh[128] = {
-    // 0x80-0xAF: Cyrillic capitals, small letters a-p
-    0x0410, 0x0411, 0x0412, 0x0413, 0x0414, 0x0415, 0x0416, 0x0417, 0x0418, 0x0419, 0x041A,
-    0x041B, 0x041C, 0x041D, 0x041E, 0x041F, 0x0420, 0x0421, 0x0422, 0x0423, 0x0424, 0x0425,
-    0x0426, 0x0427, 0x0428, 0x0429, 0x042A, 0x042B, 0x042C, 0x042D, 0x042E, 0x042F, 0x0430,
-    0x0431, 0x0432, 0x0433, 0x0434, 0x0435, 0x0436, 0x0437, 0x0438, 0x0439, 0x043A, 0x043B,
-    0x043C, 0x043D, 0x043E, 0x043F,
-    // 0xB0-0xDF: shades, box drawing, blocks
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551,
-    0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C,
-    0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568,
-    0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588,
-    0x2584, 0x258C, 0x2590, 0x2580,
-    // 0xE0-0xEF: Cyrillic small letters r-ya; 0xF0-0xFF: Yo, Ukrainian and Belarusian
-    // letters, signs
-    0x0440, 0x0441, 0x0442, 0x0443, 0x0444, 0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A,
-    0x044B, 0x044C, 0x044D, 0x044E, 0x044F, 0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457,
-    0x040E, 0x045E, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x0020,
-};
-
 char16_t unicode_of(int code) {
   if (code < 0x20) return kLow[code];
-  if (code < 0x7F) return char16_t(code);
   if (code == 0x7F) return 0x2302;
-  return kHigh[code - 0x80];
+  return char16_t(code);
 }
 
 // Fonts that lack the pointers draw them as the equivalent triangles.
@@ -59,6 +41,32 @@ struct Psf {
   std::vector<std::uint8_t> glyphs;
   std::map<char16_t, int> glyph_of;
 };
+
+std::string utf8(char16_t u) {
+  if (u < 0x80) return std::string(1, char(u));
+  if (u < 0x800) return {char(0xC0 | u >> 6), char(0x80 | (u & 0x3F))};
+  return {char(0xE0 | u >> 12), char(0x80 | (u >> 6 & 0x3F)), char(0x80 | (u & 0x3F))};
+}
+
+// The glyph of each code page byte: the font's glyph for the byte's Unicode character.
+std::map<int, int> glyphs_by_byte(const Psf& font) {
+  std::map<int, int> by_byte;
+  for (int code = 0; code < 0x80; ++code) {
+    auto it = font.glyph_of.find(unicode_of(code));
+    if (it == font.glyph_of.end()) it = font.glyph_of.find(alternative(unicode_of(code)));
+    if (it != font.glyph_of.end()) by_byte[code] = it->second;
+  }
+  for (auto [u, glyph] : font.glyph_of) {
+    if (u < 0x80) continue;
+    try {
+      std::vector<std::uint8_t> b = tools::to_cp866(utf8(u));
+      if (b.size() == 1) by_byte.emplace(b[0], glyph);
+    } catch (const std::runtime_error&) {
+      // a character the code page lacks
+    }
+  }
+  return by_byte;
+}
 
 bool read_psf(const char* path, Psf& font) {
   gzFile in = gzopen(path, "rb");
@@ -103,13 +111,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fontconv: %s is not a PSF1 font with a Unicode table\n", argv[1]);
     return 1;
   }
+  std::map<int, int> by_byte = glyphs_by_byte(font);
   std::vector<std::uint8_t> out;
   int missing = 0;
   for (int code = 0; code < 256; ++code) {
-    auto it = font.glyph_of.find(unicode_of(code));
-    if (it == font.glyph_of.end()) it = font.glyph_of.find(alternative(unicode_of(code)));
-    if (it == font.glyph_of.end()) {
-      std::fprintf(stderr, "fontconv: no glyph for %02X (U+%04X)\n", code, unsigned(unicode_of(code)));
+    auto it = by_byte.find(code);
+    if (it == by_byte.end()) {
+      std::fprintf(stderr, "fontconv: no glyph for %02X\n", code);
       ++missing;
       continue;
     }

@@ -65,26 +65,33 @@ TEST(VgaScan, SplitScreenStartAddressAndPresetRowScan) {
   for (const Case& c : cases) EXPECT_EQ(lines[std::size_t(c.line)], c.shows) << "line " << c.line;
 }
 
-// Scroll offset in scan lines of each displayed frame against start address `base`.
-struct ScrollRecorder {
-  Vga& v;
-  std::uint16_t base;
-  std::map<std::uint64_t, int> offsets;
-  explicit ScrollRecorder(Vga& vga, std::uint16_t b) : v(vga), base(b) {
+// A scroller's frames: the offset in scan lines each displayed frame shows against
+// start address kBase with preset row scan 0 (a text row is 80 cells, 16 lines).
+class SmoothScroll : public ::testing::Test {
+ protected:
+  static constexpr std::uint16_t kBase = 800;
+
+  void start_at(std::uint16_t address) {
+    set_start_address(m, address);
+    m.wait(30 * kMillisecond);
     v.on_frame = [this](std::uint64_t n) {
       Vga::LineSource top = v.line_sources()[0];
-      offsets[n] = (top.address - base) / 80 * 16 + top.row_scan;
+      offsets[n] = (top.address - kBase) / 80 * 16 + top.row_scan;
     };
   }
-};
+  void expect_frames(std::uint64_t first, const std::vector<int>& expected) {
+    m.wait_until(Vga::frame_end(first + expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      EXPECT_EQ(offsets[first + i], expected[i]) << "frame " << i + 1 << " of the sequence";
+  }
 
-TEST(VgaScan, SmoothScrollDownMovesTwoLinesEveryFrame) {
   Machine m;
   Vga& v = install_vga(m);
-  constexpr std::uint16_t kBase = 800;
-  set_start_address(m, kBase);
-  m.wait(30 * kMillisecond);
-  ScrollRecorder rec(v, kBase);
+  std::map<std::uint64_t, int> offsets;
+};
+
+TEST_F(SmoothScroll, DownMovesTwoLinesEveryFrame) {
+  start_at(kBase);
   std::uint64_t first = 0;  // the frame whose line 0 had just started at the first write
   for (int prs = 2; prs <= 14; prs += 2) {
     test::wait_first_line(m);
@@ -95,19 +102,11 @@ TEST(VgaScan, SmoothScrollDownMovesTwoLinesEveryFrame) {
   set_start_address(m, kBase + 80);
   test::wait_first_line(m);
   set_crtc(m, 0x08, 0);
-  std::vector<int> expected = {0, 2, 4, 6, 8, 10, 12, 14, 16, 16, 16};
-  m.wait_until(Vga::frame_end(first + expected.size()));
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(rec.offsets[first + i], expected[i]) << "frame " << i + 1 << " of the sequence";
+  expect_frames(first, {0, 2, 4, 6, 8, 10, 12, 14, 16, 16, 16});
 }
 
-TEST(VgaScan, SmoothScrollUpMovesTwoLinesEveryFrameAfterOneStill) {
-  Machine m;
-  Vga& v = install_vga(m);
-  constexpr std::uint16_t kBase = 800;
-  set_start_address(m, kBase + 80);
-  m.wait(30 * kMillisecond);
-  ScrollRecorder rec(v, kBase);
+TEST_F(SmoothScroll, UpMovesTwoLinesEveryFrameAfterOneStill) {
+  start_at(kBase + 80);
   test::wait_retrace_start(m);
   std::uint64_t first = beam_at(m.now()).frame + 1;  // the next frame is the first of the sequence
   set_start_address(m, kBase);
@@ -117,10 +116,7 @@ TEST(VgaScan, SmoothScrollUpMovesTwoLinesEveryFrameAfterOneStill) {
   }
   test::wait_first_line(m);
   set_crtc(m, 0x08, 0);
-  std::vector<int> expected = {16, 14, 12, 10, 8, 6, 4, 2, 0, 0};
-  m.wait_until(Vga::frame_end(first + expected.size()));
-  for (std::size_t i = 0; i < expected.size(); ++i)
-    EXPECT_EQ(rec.offsets[first + i], expected[i]) << "frame " << i + 1 << " of the sequence";
+  expect_frames(first, {16, 14, 12, 10, 8, 6, 4, 2, 0, 0});
 }
 
 TEST(VgaText, CellsThroughFontAttributeControllerAndDac) {
