@@ -1,7 +1,5 @@
 #include "pc/mpu401.h"
 
-#include <algorithm>
-
 #include "pc/machine.h"
 
 namespace pc {
