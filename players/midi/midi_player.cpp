@@ -23,7 +23,7 @@ std::uint32_t g_chain_clocks = 0;
 std::uint16_t g_muted_channels = 0;
 midi::Song g_song;
 midi::SongClock g_clock;
-std::uint64_t g_song_clocks = 0;  // timer clocks since the song started
+std::int64_t g_song_clocks = 0;  // the song's time at the last tick, in timer clocks
 std::uint16_t g_playing = 0;
 
 void SendMessage(const midi::Event& ev) {
@@ -37,10 +37,11 @@ void ReleaseNotes() {
   else if (g_device == Device::Mpu) midi::MpuSilence();
 }
 
-// Plays every event due by now; when the last track has ended the song is over.
-void PlayDueEvents() {
+// Plays every event due before `until` (song time in timer clocks); when the last
+// track has ended the song is over.
+void PlayEventsBefore(std::int64_t until) {
   for (std::uint64_t tick; (tick = midi::NextTick(g_song)) != midi::kNoTick;) {
-    if (midi::ClockAt(g_clock, tick) > g_song_clocks) return;
+    if (std::int64_t(midi::ClockAt(g_clock, tick)) >= until) return;
     midi::Event ev;
     midi::ReadEvent(g_song, ev);
     if (ev.kind == midi::EventKind::Channel) SendMessage(ev);
@@ -56,8 +57,9 @@ void MidiTimer() {
     return;
   }
   if (g_playing) {
+    // each event goes out at the tick nearest to its time
     g_song_clocks += kPlayerDivisor;
-    PlayDueEvents();
+    PlayEventsBefore(g_song_clocks + kPlayerDivisor / 2);
   }
   g_chain_clocks += kPlayerDivisor;
   if (g_chain_clocks >= 0x10000) {
@@ -66,6 +68,13 @@ void MidiTimer() {
   } else {
     pc::outportb(0x20, 0x20);
   }
+}
+
+// The timer clocks left until its next interrupt.
+std::uint16_t TimerCountLeft() {
+  pc::outportb(0x43, 0x00);  // latch channel 0's count
+  std::uint8_t low = pc::inportb(0x40);
+  return std::uint16_t(low | pc::inportb(0x40) << 8);
 }
 
 void SetTimerDivisor(std::uint16_t divisor) {
@@ -107,9 +116,11 @@ void MidiPlaySong(pc::FarPtr song) {
   if (g_device == Device::Opl) midi::OplResetChannels();
   if (midi::OpenSong(song.linear(), g_song)) {
     g_clock = midi::StartClock(g_song.division);
-    g_song_clocks = 0;
+    // the song is this far on when the next tick comes
+    std::uint16_t left = TimerCountLeft();
+    g_song_clocks = std::int64_t(left) - kPlayerDivisor;
     g_playing = 0xFFFF;
-    PlayDueEvents();  // what lies at tick 0 sounds at once
+    PlayEventsBefore(left / 2);  // what lies at tick 0 sounds at once
   }
   pc::enable();
 }

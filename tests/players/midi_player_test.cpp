@@ -1,0 +1,222 @@
+#include "players/midi/midi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "capture_devices.h"
+#include "pc/machine.h"
+#include "smf_bytes.h"
+
+namespace {
+
+using smf_bytes::Bytes;
+using smf_bytes::Song;
+
+constexpr pc::FarPtr kSongAt{0x3000, 0};
+// One tick of the player's timer: 8192 input clocks. Events go out at the nearest tick.
+const pc::Time kPlayerTick = pc::period_time(8192, 1193182);
+const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// A delta time as a variable-length quantity.
+Bytes Delta(std::uint32_t v) {
+  Bytes out = {std::uint8_t(v & 0x7F)};
+  while (v >>= 7) out.insert(out.begin(), std::uint8_t(0x80 | (v & 0x7F)));
+  return out;
+}
+
+// A track of short notes on channel 1 starting at the given ticks.
+Bytes NotesAt(const std::vector<std::uint32_t>& ticks, std::uint32_t length) {
+  Bytes out;
+  std::uint32_t now = 0;
+  for (std::size_t i = 0; i < ticks.size(); ++i) {
+    auto note = std::uint8_t(60 + i);
+    out = Cat({out, Delta(ticks[i] - now), {0x90, note, 0x64}, Delta(length), {0x80, note, 0x00}});
+    now = ticks[i] + length;
+  }
+  return Cat({out, kEnd});
+}
+
+class MidiPlayer : public ::testing::Test {
+ protected:
+  MidiPlayer() {
+    m.ports.map(0x388, 0x389, &opl);
+    m.ports.map(0x330, 0x331, &mpu);
+  }
+  ~MidiPlayer() override { MidiShutdown(); }
+
+  // Sets up the OPL2 and starts `song`; returns when it started.
+  pc::Time Start(const Bytes& song, std::uint16_t port = 0x388, std::uint16_t mode = 0) {
+    MidiSetDevice(port, mode);
+    MidiInstall(0);
+    m.mem.write(kSongAt, song.data(), song.size());
+    pc::Time t = m.now();
+    MidiPlaySong(kSongAt);
+    return t;
+  }
+  // The virtual time at which MidiIsPlaying turns 0, looked at every millisecond.
+  pc::Time EndOfSong(pc::Time limit) {
+    while (MidiIsPlaying() && m.now() < limit) m.wait(pc::kMillisecond);
+    return m.now();
+  }
+
+  pc::Machine m;
+  capture::Opl opl;
+  capture::Mpu mpu;
+};
+
+TEST_F(MidiPlayer, NoteOnsFollowTheTempoMap) {
+  // 96 ticks a quarter at 500000 us, from tick 192 at 250000 us.
+  std::vector<std::uint32_t> ticks = {0, 37, 96, 150, 186, 192, 200, 288, 301, 384, 500};
+  Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20, 0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90};
+  Bytes song = Song(1, 96, {Cat({tempo, Delta(600 - 192), {0xFF, 0x2F, 0x00}}), NotesAt(ticks, 5)});
+  pc::Time start = Start(song);
+  pc::Time end = EndOfSong(start + 10 * pc::kSecond);
+
+  auto song_time = [](std::uint32_t t) {
+    return t <= 192 ? pc::Time(t) * 500000 * pc::kMicrosecond / 96
+                    : pc::kSecond + pc::Time(t - 192) * 250000 * pc::kMicrosecond / 96;
+  };
+  std::vector<pc::Time> ons = opl.key_ons();
+  ASSERT_EQ(ons.size(), ticks.size());
+  for (std::size_t i = 0; i < ticks.size(); ++i)
+    EXPECT_LE(std::llabs(ons[i] - start - song_time(ticks[i])), kPlayerTick / 2 + pc::kMillisecond)
+        << "note at tick " << ticks[i];
+  EXPECT_LE(std::llabs(end - start - song_time(600)), kPlayerTick / 2 + pc::kMillisecond);
+  EXPECT_EQ(opl.keys_down(), 0);
+  Bytes after(song.size());
+  m.mem.read(kSongAt, after.data(), after.size());
+  EXPECT_EQ(after, song) << "the song is read in place, never changed";
+}
+
+TEST_F(MidiPlayer, IsPlayingFromTheStartUntilTheLastTrackEnds) {
+  EXPECT_EQ(MidiIsPlaying(), 0) << "before any song";
+  // 2 s at the default tempo for the first track, 0.5 s for the second
+  Bytes song = Song(1, 96, {Cat({Delta(384), {0xFF, 0x2F, 0x00}}), NotesAt({0}, 96)});
+  pc::Time start = Start(song);
+  EXPECT_EQ(MidiIsPlaying(), 0xFFFF);
+  m.wait(1900 * pc::kMillisecond);
+  EXPECT_EQ(MidiIsPlaying(), 0xFFFF) << "the second track's end does not end the song";
+  pc::Time end = EndOfSong(start + 5 * pc::kSecond);
+  EXPECT_LE(std::llabs(end - start - 2 * pc::kSecond), kPlayerTick / 2 + pc::kMillisecond);
+  MidiPlaySong(kSongAt);
+  EXPECT_EQ(MidiIsPlaying(), 0xFFFF) << "the song starts again";
+  MidiShutdown();
+  EXPECT_EQ(MidiIsPlaying(), 0) << "after shutdown";
+}
+
+TEST_F(MidiPlayer, SongsThatCannotPlayReadAsEnded) {
+  struct Case {
+    const char* what;
+    Bytes song;
+  } cases[] = {
+      {"bad header", Cat({{'M', 'T', 'h', 'x'}, Song(0, 96, {kEnd})})},
+      {"only track truncated", Song(0, 96, {{0x00, 0x90, 0x3C}})},
+      {"no track chunk where one was promised", Cat({smf_bytes::Chunk("MThd", {0, 1, 0, 1, 0, 96})})},
+  };
+  for (const Case& c : cases) {
+    Start(c.song);
+    EXPECT_EQ(MidiIsPlaying(), 0) << c.what;
+    m.wait(100 * pc::kMillisecond);
+    EXPECT_EQ(MidiIsPlaying(), 0) << c.what;
+  }
+}
+
+TEST_F(MidiPlayer, TimerRunsFastAndTheBiosClockKeepsItsRate) {
+  pc::FarPtr bios = m.vector(8);
+  Start(Song(0, 96, {Cat({Delta(96 * 100), {0xFF, 0x2F, 0x00}})}));
+  EXPECT_NE(m.vector(8), bios);
+  EXPECT_EQ(m.pit.divisor(), 8192u);
+  std::uint32_t before = m.mem.d(0x40, 0x6C);
+  m.wait(10 * pc::kSecond);
+  EXPECT_NEAR(double(m.mem.d(0x40, 0x6C) - before), 182.0, 1.0);
+  EXPECT_EQ(m.pic.in_service(), 0) << "every tick acknowledged";
+}
+
+TEST_F(MidiPlayer, ShutdownGivesTheVectorBackOnlyWhenItIsStillOurs) {
+  struct Case {
+    bool hooked_over;
+  } cases[] = {{false}, {true}};
+  for (const Case& c : cases) {
+    pc::FarPtr bios = m.vector(8);
+    Start(Song(0, 96, {Cat({Delta(96 * 100), {0xFF, 0x2F, 0x00}})}));
+    pc::FarPtr player = m.vector(8);
+    int their_ticks = 0;
+    pc::FarPtr theirs = m.cpu.add_routine(0x5000, [&](pc::Regs& r) {
+      ++their_ticks;
+      m.call_far(player, r);
+    });
+    if (c.hooked_over) m.set_vector(8, theirs);
+    MidiShutdown();
+    EXPECT_EQ(m.vector(8), c.hooked_over ? theirs : bios) << "hooked over: " << c.hooked_over;
+    EXPECT_EQ(m.pit.divisor(), 0x10000u);
+    std::uint32_t before = m.mem.d(0x40, 0x6C);
+    m.wait(pc::kSecond);
+    EXPECT_NEAR(double(m.mem.d(0x40, 0x6C) - before), 18.0, 1.0) << "the BIOS clock runs on, through us or not";
+    EXPECT_EQ(m.pic.in_service(), 0);
+    m.set_vector(8, bios);
+  }
+}
+
+TEST_F(MidiPlayer, ShutdownWithoutInstallTouchesNothing) {
+  pc::FarPtr bios = m.vector(8);
+  m.out(0x43, 0x36);
+  m.out(0x40, 0x00);
+  m.out(0x40, 0x40);
+  MidiShutdown();
+  EXPECT_EQ(m.vector(8), bios);
+  EXPECT_EQ(m.pit.divisor(), 0x4000u);
+}
+
+TEST_F(MidiPlayer, ShutdownSilencesTheOpl) {
+  // a chord held for a long time
+  Bytes chord = {0x00, 0x90, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0x43, 0x64, 0x00, 0xC9, 0x00, 0x00, 0x99, 0x24, 0x7F};
+  Start(Song(0, 96, {Cat({chord, Delta(96 * 100), {0xFF, 0x2F, 0x00}})}));
+  m.wait(100 * pc::kMillisecond);
+  EXPECT_EQ(opl.keys_down(), 4);
+  MidiShutdown();
+  EXPECT_EQ(opl.keys_down(), 0);
+  for (int v : {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55})
+    EXPECT_EQ(opl.regs[std::size_t(v)] & 0x3F, 0x3F) << "carrier " << std::hex << v << " muted";
+}
+
+TEST_F(MidiPlayer, MpuGetsResetUartModeAndTheMessagesByteByByte) {
+  // running status in the file; the device gets every status byte
+  Bytes notes = {0x00, 0x91, 0x3C, 0x64, 0x00, 0x40, 0x64, 0x00, 0xC1, 0x05, 0x60, 0x81, 0x3C, 0x00, 0x00, 0x40, 0x00};
+  Start(Song(0, 96, {Cat({notes, kEnd})}), 0x330, 2);
+  EXPECT_EQ(mpu.commands, (std::vector<std::uint8_t>{0xFF, 0x3F}));
+  m.wait(pc::kSecond);
+  EXPECT_EQ(MidiIsPlaying(), 0);
+  EXPECT_EQ(Bytes(mpu.bytes.begin(), mpu.bytes.begin() + 14),
+            (Bytes{0x91, 0x3C, 0x64, 0x91, 0x40, 0x64, 0xC1, 0x05, 0x81, 0x3C, 0x00, 0x81, 0x40, 0x00}));
+  EXPECT_EQ(mpu.written_while_busy, 0);
+  std::size_t sent = mpu.bytes.size();
+  MidiShutdown();
+  ASSERT_EQ(mpu.bytes.size(), sent + 16 * 6);
+  for (int ch = 0; ch < 16; ++ch) {
+    const std::uint8_t* b = &mpu.bytes[sent + std::size_t(ch) * 6];
+    EXPECT_EQ(Bytes(b, b + 6), (Bytes{std::uint8_t(0xB0 | ch), 123, 0, std::uint8_t(0xB0 | ch), 120, 0}))
+        << "channel " << ch + 1;
+  }
+  EXPECT_EQ(mpu.written_while_busy, 0);
+}
+
+TEST_F(MidiPlayer, ChannelMapLeavesChannelsSilent) {
+  Bytes notes = {0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x40, 0x64};
+  MidiSetDevice(0x330, 2);
+  MidiInstall(0x0001);  // channel 1 left out
+  Bytes song = Song(0, 96, {Cat({notes, kEnd})});
+  m.mem.write(kSongAt, song.data(), song.size());
+  MidiPlaySong(kSongAt);
+  EXPECT_EQ(Bytes(mpu.bytes.begin(), mpu.bytes.begin() + 4), (Bytes{0x91, 0x40, 0x64, 0xB0}))
+      << "the second note, then the silence at the song's end";
+}
+
+}  // namespace

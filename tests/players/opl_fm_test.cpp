@@ -1,0 +1,163 @@
+#include "players/midi/opl_fm.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "capture_devices.h"
+#include "pc/machine.h"
+#include "players/midi/opl_voice.h"
+
+namespace {
+
+using midi::g_opl_voice;
+using midi::kOplVoices;
+
+// The carrier operator of each voice (register offsets).
+constexpr int kCarrier[kOplVoices] = {3, 4, 5, 11, 12, 13, 19, 20, 21};
+
+class OplFm : public ::testing::Test {
+ protected:
+  OplFm() {
+    m.ports.map(0x388, 0x389, &opl);
+    midi::OplReset(0x388);
+  }
+  void On(int ch, int note, int vel = 100) { midi::OplMessage(std::uint8_t(0x90 | ch), std::uint8_t(note), std::uint8_t(vel)); }
+  void Off(int ch, int note) { midi::OplMessage(std::uint8_t(0x80 | ch), std::uint8_t(note), 0); }
+  void Control(int ch, int number, int value) {
+    midi::OplMessage(std::uint8_t(0xB0 | ch), std::uint8_t(number), std::uint8_t(value));
+  }
+  // Is the key `note` of `ch` sounding, by the chip's registers?
+  int Sounding(int ch, int note) {
+    int n = 0;
+    for (int v = 0; v < kOplVoices; ++v)
+      n += g_opl_voice[v].keyed && g_opl_voice[v].channel == ch && g_opl_voice[v].note == note &&
+           (opl.regs[std::size_t(0xB0 + v)] & 0x20);
+    return n;
+  }
+  // The frequency a voice's registers give, in Hz.
+  double Hz(int v) {
+    int fnum = opl.regs[std::size_t(0xA0 + v)] | (opl.regs[std::size_t(0xB0 + v)] & 3) << 8;
+    int block = (opl.regs[std::size_t(0xB0 + v)] >> 2) & 7;
+    return fnum * 49716.0 / double(1 << (20 - block));
+  }
+
+  pc::Machine m;
+  capture::Opl opl;
+};
+
+TEST_F(OplFm, StealingKeepsTheMelody) {
+  On(0, 84);  // the lead on channel 1
+  for (int n = 40; n < 52; ++n) On(1, n);  // twelve accompaniment notes
+  EXPECT_EQ(Sounding(0, 84), 1) << "a lower-priority channel does not take the lead's voice";
+  EXPECT_EQ(Sounding(1, 51), 1) << "the newest highest note of the accompaniment plays";
+  EXPECT_EQ(Sounding(1, 40), 0) << "the oldest ones went";
+  for (int n = 60; n < 70; ++n) On(5, n);
+  EXPECT_EQ(Sounding(5, 60) + Sounding(5, 69), 0) << "channel 6 ranks below channels 1 and 2 and gets no voice";
+  EXPECT_EQ(Sounding(0, 84), 1);
+}
+
+TEST_F(OplFm, WithinAChannelTheTopNoteSurvives) {
+  On(0, 90);
+  for (int n = 50; n < 62; ++n) On(0, n);
+  EXPECT_EQ(Sounding(0, 90), 1) << "the highest note is spared while others can go";
+  EXPECT_EQ(Sounding(0, 61), 1);
+}
+
+TEST_F(OplFm, ReleasedVoicesAreTakenOldestFirst) {
+  for (int n = 60; n < 69; ++n) On(0, n);
+  Off(0, 63);
+  Off(0, 61);
+  On(0, 80);
+  EXPECT_EQ(g_opl_voice[3].note, 80) << "the voice released first";
+  EXPECT_EQ(Sounding(0, 60), 1) << "nothing still held was stolen";
+}
+
+TEST_F(OplFm, SustainPedalHoldsReleasedNotes) {
+  Control(0, 64, 127);
+  On(0, 60);
+  Off(0, 60);
+  EXPECT_EQ(Sounding(0, 60), 1);
+  Control(0, 64, 0);
+  EXPECT_EQ(Sounding(0, 60), 0);
+}
+
+TEST_F(OplFm, ChannelModeMessagesEndNotes) {
+  // All Notes Off lets the notes ring out; All Sound Off mutes them at once.
+  struct Case {
+    int controller;
+    bool muted;
+  } cases[] = {{123, false}, {120, true}};
+  for (const Case& c : cases) {
+    On(2, 60);
+    On(3, 67);
+    int v = 0;
+    while (g_opl_voice[v].channel != 2 || !g_opl_voice[v].keyed) ++v;
+    Control(2, c.controller, 0);
+    EXPECT_EQ(Sounding(2, 60), 0) << "controller " << c.controller;
+    EXPECT_EQ(Sounding(3, 67), 1) << "other channels play on";
+    EXPECT_EQ((opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F) == 0x3F, c.muted) << "controller " << c.controller;
+    Off(3, 67);
+  }
+}
+
+TEST_F(OplFm, PitchFollowsNoteAndBend) {
+  struct Case {
+    int channel, note, bend;
+    double semitone;  // MIDI note number the frequency must match
+  } cases[] = {
+      {0, 69, 8192, 69.0},   // A 440 on the piano, which has no note offset
+      {0, 69, 16383, 71.0},  // bend up 2 semitones
+      {0, 69, 0, 67.0},      // and down
+      {0, 21, 8192, 21.0},   // lowest piano key
+      {0, 108, 8192, 108.0}, // highest
+  };
+  for (const Case& c : cases) {
+    midi::OplMessage(std::uint8_t(0xE0 | c.channel), std::uint8_t(c.bend & 0x7F), std::uint8_t(c.bend >> 7));
+    On(c.channel, c.note);
+    int v = 0;
+    for (int i = 0; i < kOplVoices; ++i)
+      if (g_opl_voice[i].keyed && g_opl_voice[i].age > g_opl_voice[v].age) v = i;
+    double want = 440.0 * std::exp2((c.semitone - 69.0) / 12.0);
+    EXPECT_NEAR(Hz(v) / want, 1.0, 0.01) << "note " << c.note << " bend " << c.bend;
+    Off(c.channel, c.note);
+  }
+}
+
+TEST_F(OplFm, LoudnessFollowsVelocityVolumeAndExpression) {
+  // Carrier level above the instrument's own (the piano's carrier is at 0), in 0.75 dB steps.
+  struct Case {
+    int velocity, volume, expression, steps;
+  } cases[] = {
+      {127, 127, 127, 0}, {64, 127, 127, 16}, {127, 64, 127, 16}, {127, 127, 64, 16}, {1, 127, 127, 63}, {127, 0, 127, 63},
+  };
+  for (const Case& c : cases) {
+    Control(0, 7, c.volume);
+    Control(0, 11, c.expression);
+    On(0, 60, c.velocity);
+    int v = 0;
+    for (int i = 0; i < kOplVoices; ++i)
+      if (g_opl_voice[i].keyed) v = i;
+    EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, c.steps)
+        << "velocity " << c.velocity << " volume " << c.volume << " expression " << c.expression;
+    Off(0, 60);
+  }
+}
+
+TEST_F(OplFm, DrumsPlayAtTheirOwnPitchOnChannel10) {
+  On(9, 36);       // bass drum
+  On(9, 56);       // cowbell, made for this bank
+  On(9, 20);       // below the drum map: nothing
+  EXPECT_EQ(Sounding(9, 36) + Sounding(9, 56), 2);
+  EXPECT_EQ(Sounding(9, 20), 0);
+}
+
+TEST_F(OplFm, DoubleVoiceInstrumentsTakeASecondVoiceOnlyWhenFree) {
+  midi::OplMessage(0xC0, 3, 0);  // honky-tonk piano: two voices
+  On(0, 60);
+  EXPECT_EQ(Sounding(0, 60), 2);
+  for (int n = 61; n < 69; ++n) On(0, n);
+  for (int n = 60; n < 69; ++n) EXPECT_GE(Sounding(0, n), 1) << "second voices give way to new notes";
+}
+
+}  // namespace
