@@ -15,7 +15,8 @@ Vga::Vga(Machine& m)
 
 void Vga::update_status(Time now) {
   if (now >= status_.from && now < status_.until) return;
-  status_ = {now, status_changes_after(now), status_at(now)};
+  Status s = status_at(now);
+  status_ = {now, s.until, s.value};
 }
 
 std::uint8_t Vga::in(std::uint16_t port, Time now) {

@@ -4,8 +4,7 @@ namespace pc::vga_beam {
 
 std::int64_t dot_at(Time t) {
   std::int64_t d = t / kDotPsNum * kDotPsDen + t % kDotPsNum * kDotPsDen / kDotPsNum;
-  while (dot_time(d + 1) <= t) ++d;  // period_time rounds down: settle on the exact dot
-  while (d > 0 && dot_time(d) > t) --d;
+  if (dot_time(d + 1) <= t) ++d;  // dot times round down: t may lie in the next dot
   return d;
 }
 
@@ -15,26 +14,18 @@ Beam beam_at(Time t) {
   return {std::uint64_t(line / kLinesPerFrame) + 1, line % kLinesPerFrame, d % kDotsPerLine};
 }
 
-std::uint8_t status_at(Time t) {
-  Beam b = beam_at(t);
-  std::uint8_t v = 0;
-  if (b.line >= kDisplayLines || b.dot >= kDisplayDots) v |= kDisplayDisabled;
-  if (b.line >= kRetraceStart && b.line < kRetraceEnd) v |= kVerticalRetrace;
-  return v;
-}
-
-Time status_changes_after(Time t) {
+Status status_at(Time t) {
   std::int64_t d = dot_at(t);
   std::int64_t line = d / kDotsPerLine;
   std::int64_t in_frame = line % kLinesPerFrame;
   std::int64_t frame_start = line - in_frame;
   if (in_frame < kDisplayLines) {
-    if (d % kDotsPerLine < kDisplayDots) return dot_time(line * kDotsPerLine + kDisplayDots);
-    return line_time(in_frame + 1 < kDisplayLines ? line + 1 : frame_start + kRetraceStart);
+    if (d % kDotsPerLine < kDisplayDots) return {0, dot_time(line * kDotsPerLine + kDisplayDots)};
+    return {kDisplayDisabled, line_time(in_frame + 1 < kDisplayLines ? line + 1 : frame_start + kRetraceStart)};
   }
-  if (in_frame < kRetraceStart) return line_time(frame_start + kRetraceStart);
-  if (in_frame < kRetraceEnd) return line_time(frame_start + kRetraceEnd);
-  return line_time(frame_start + kLinesPerFrame);
+  if (in_frame < kRetraceStart) return {kDisplayDisabled, line_time(frame_start + kRetraceStart)};
+  if (in_frame < kRetraceEnd) return {kDisplayDisabled | kVerticalRetrace, line_time(frame_start + kRetraceEnd)};
+  return {kDisplayDisabled, line_time(frame_start + kLinesPerFrame)};
 }
 
 }  // namespace pc::vga_beam

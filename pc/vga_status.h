@@ -43,9 +43,12 @@ struct Beam {
 };
 Beam beam_at(Time t);
 
-// Bits 0 and 3 of input status register 1 at `t`.
-std::uint8_t status_at(Time t);
-// The first instant after `t` at which status_at changes.
-Time status_changes_after(Time t);
+// Bits 0 and 3 of input status register 1 at `t`, and the first instant after `t`
+// at which they change.
+struct Status {
+  std::uint8_t value;
+  Time until;
+};
+Status status_at(Time t);
 
 }  // namespace pc::vga_beam

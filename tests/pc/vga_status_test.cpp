@@ -22,8 +22,8 @@ TEST(VgaStatus, RetraceAndDisplayEnableAtTheirLines) {
   };
   for (const Case& c : cases) {
     Time t = dot_time((std::int64_t(c.frame - 1) * kLinesPerFrame + c.line) * kDotsPerLine + c.dot);
-    EXPECT_EQ(status_at(t), c.status) << "frame " << c.frame << " line " << c.line << " dot " << c.dot;
-    EXPECT_EQ(status_at(t + dot_time(1) - 1), c.status) << "to the end of the dot";
+    EXPECT_EQ(status_at(t).value, c.status) << "frame " << c.frame << " line " << c.line << " dot " << c.dot;
+    EXPECT_EQ(status_at(t + dot_time(1) - 1).value, c.status) << "to the end of the dot";
   }
 }
 
@@ -39,9 +39,9 @@ TEST(VgaStatus, NextChangeIsTheFirstInstantWithAnotherValue) {
   for (std::int64_t line : {0, 1, 398, 399, 400, 411, 412, 413, 414, 448, 449 * 1000 + 412}) {
     for (std::int64_t dot : {0, 639, 640, 799}) {
       Time t = dot_time(line * kDotsPerLine + dot);
-      Time change = status_changes_after(t);
-      EXPECT_NE(status_at(change), status_at(t)) << "line " << line << " dot " << dot;
-      EXPECT_EQ(status_at(change - 1), status_at(t)) << "line " << line << " dot " << dot;
+      Time change = status_at(t).until;
+      EXPECT_NE(status_at(change).value, status_at(t).value) << "line " << line << " dot " << dot;
+      EXPECT_EQ(status_at(change - 1).value, status_at(t).value) << "line " << line << " dot " << dot;
     }
   }
 }
