@@ -61,7 +61,8 @@ TEST(Opl2Timers, FlagsRiseAtTheirOverflowAndNotBefore) {
     EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start), start + k.overflow);
     EXPECT_EQ(c.status(start + k.overflow - 1) & kTop, 0x00);
     EXPECT_EQ(c.status(start + k.overflow) & kTop, k.flags);
-    EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start + k.overflow), pc::kNever);
+    // once the flag is up nothing changes by itself: a repeated read is a delay, not a wait
+    EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start + k.overflow), start + k.overflow);
   }
 }
 
