@@ -157,7 +157,30 @@ void scroll(Machine& m, bool up, int lines, std::uint8_t attr, int top, int left
   }
 }
 
-void teletype(Machine& m, std::uint8_t ch) {
+// Mode 13h text: glyphs from the graphics character table (INT 43h), 8x8 pixels a cell.
+constexpr int kGraphicsWidth = 320;
+
+void draw_glyph(Machine& m, int row, int col, std::uint8_t ch, std::uint8_t colour) {
+  FarPtr table = m.vector(0x43);
+  for (int y = 0; y < 8; ++y) {
+    std::uint8_t bits = m.mem.b(table.seg, std::uint16_t(table.off + ch * 8 + y));
+    for (int x = 0; x < 8; ++x)
+      m.mem.b(kGraphicsSeg, std::uint16_t((row * 8 + y) * kGraphicsWidth + col * 8 + x)) =
+          bits & (0x80 >> x) ? colour : 0;
+  }
+}
+
+void scroll_graphics_up(Machine& m) {
+  constexpr std::uint16_t kCharRow = 8 * kGraphicsWidth;
+  for (std::uint16_t off = 0; off < (kRows - 1) * kCharRow; ++off)
+    m.mem.b(kGraphicsSeg, off) = m.mem.b(kGraphicsSeg, std::uint16_t(off + kCharRow));
+  m.mem.fill({kGraphicsSeg, std::uint16_t((kRows - 1) * kCharRow)}, 0, kCharRow);
+}
+
+// One character of output: in text mode it takes the cell's attribute, in mode 13h
+// it is drawn in `colour`.
+void teletype(Machine& m, std::uint8_t ch, std::uint8_t colour) {
+  bool graphics = m.mem.b(kBda, kMode) == kGraphics320x200.mode;
   int page = m.mem.b(kBda, kActivePage);
   int columns = m.mem.b(kBda, kColumns);
   std::uint16_t pos = cursor_pos(m, page);
@@ -170,15 +193,21 @@ void teletype(Machine& m, std::uint8_t ch) {
     case 0x0A: ++row; break;
     case 0x0D: col = 0; break;
     default:
-      m.mem.b(kTextSeg, cell(row, col)) = ch;
+      if (graphics)
+        draw_glyph(m, row, col, ch, colour);
+      else
+        m.mem.b(kTextSeg, cell(row, col)) = ch;
       if (++col == columns) {
         col = 0;
         ++row;
       }
   }
-  if (row == kRows) {  // the new bottom line keeps the attribute of the cell the cursor was on
+  if (row == kRows) {  // in text mode the new bottom line keeps the attribute of the cell the cursor was on
     row = kRows - 1;
-    scroll(m, true, 1, m.mem.b(kTextSeg, std::uint16_t(cell(row, col) + 1)), 0, 0, kRows - 1, columns - 1);
+    if (graphics)
+      scroll_graphics_up(m);
+    else
+      scroll(m, true, 1, m.mem.b(kTextSeg, std::uint16_t(cell(row, col) + 1)), 0, 0, kRows - 1, columns - 1);
   }
   set_cursor_pos(m, page, row, col);
 }
@@ -211,7 +240,7 @@ void int10(Machine& m, Regs& r) {
       break;
     case 0x06:
     case 0x07: scroll(m, r.ah() == 0x06, r.al(), r.bh(), r.ch(), r.cl(), r.dh(), r.dl()); break;
-    case 0x0E: teletype(m, r.al()); break;
+    case 0x0E: teletype(m, r.al(), r.bl()); break;
     case 0x0F:
       r.set_al(m.mem.b(kBda, kMode));
       r.set_ah(m.mem.b(kBda, kColumns));

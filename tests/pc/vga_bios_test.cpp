@@ -160,6 +160,27 @@ TEST(VideoBios, TeletypeAndScroll) {
   EXPECT_EQ(row_text(m, 1), "");
 }
 
+TEST(VideoBios, TeletypeDrawsInMode13h) {
+  Machine m;
+  install_vga(m);
+  int10(m, 0x0013);
+  int10(m, 0x0200, 0, 0, 0x1801);  // bottom row, column 1
+  int10(m, 0x0E41, 0x000E);        // 'A' in colour 14
+  auto glyph_matches = [&](int top, int left) {
+    for (int y = 0; y < 8; ++y)
+      for (int x = 0; x < 8; ++x) {
+        bool ink = m.mem.b(kRomFont8x8.seg, std::uint16_t(kRomFont8x8.off + 'A' * 8 + y)) & (0x80 >> x);
+        if (m.mem.b(0xA000, std::uint16_t((top + y) * 320 + left + x)) != (ink ? 14 : 0)) return false;
+      }
+    return true;
+  };
+  EXPECT_TRUE(glyph_matches(192, 8));
+  EXPECT_EQ(m.mem.w(0x40, 0x50), 0x1802);
+  int10(m, 0x0E0A);
+  EXPECT_TRUE(glyph_matches(184, 8)) << "a line feed on the last row scrolls the picture 8 rows up";
+  EXPECT_EQ(m.mem.b(0xA000, 199 * 320 + 10), 0);
+}
+
 TEST(VideoBios, FontPointers) {
   struct Case {
     std::uint8_t bh;
