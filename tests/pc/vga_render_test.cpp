@@ -63,6 +63,12 @@ TEST(VgaScan, SplitScreenStartAddressAndPresetRowScan) {
   };
   Vga::LineSources lines = v.line_sources();
   for (const Case& c : cases) EXPECT_EQ(lines[std::size_t(c.line)], c.shows) << "line " << c.line;
+
+  cursor_shape(m, 0x2000);
+  put_cell(m, 0, 0xDB, 0x0E);  // a yellow block in the first cell of memory
+  Frame f = v.render();
+  for (int y = 0; y < 400; ++y)
+    EXPECT_EQ(pixel(f, 4, y) == kYellow, y >= 381 && y <= 396) << "line " << y;
 }
 
 // A scroller's frames: the offset in scan lines each displayed frame shows against
