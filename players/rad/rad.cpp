@@ -1,0 +1,100 @@
+#include "players/rad/rad.h"
+
+#include <adplug/fprovide.h>
+#include <adplug/opl.h>
+#include <adplug/rad2.h>
+#include <binstr.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "pc/pc.h"
+
+namespace {
+
+constexpr std::uint16_t kOplAddress = 0x388;
+constexpr std::uint16_t kOplData = 0x389;
+constexpr int kChannels = 9;
+
+void opl_write(std::uint8_t reg, std::uint8_t value) {
+  pc::outportb(kOplAddress, reg);
+  pc::outportb(kOplData, value);
+}
+
+// AdPlug 2.3.3 lays a version 1 tune out for an OPL3 in four-operator fashion: tune
+// channels 0-2 on the first register set's channels 3-5, channels 3-8 on the second
+// set's channels 3-8. This chip folds that back onto the one OPL2, each tune channel
+// on its own channel, and drops what only an OPL3 has.
+class OplPorts : public Copl {
+ public:
+  void write(int reg, int val) override {
+    int channel = -1;
+    if (reg >= 0xA0 && reg <= 0xC8 && (reg & 0x0F) < kChannels) {
+      channel = target(reg & 0x0F);
+      if (channel < 0) return;
+      if ((reg & 0xF0) == 0xC0) val &= 0x0F;  // the OPL3's output bits
+      opl_write(std::uint8_t((reg & 0xF0) | channel), std::uint8_t(val));
+    } else if (reg >= 0x20 && reg <= 0xF5 && (reg & 0xE0) != 0xA0 && (reg & 0xE0) != 0xC0) {
+      int slot = reg & 0x1F;
+      if (slot % 8 >= 6) return;
+      channel = target(slot / 8 * 3 + slot % 8 % 3);
+      if (channel < 0) return;
+      int carrier = slot % 8 >= 3 ? 3 : 0;
+      opl_write(std::uint8_t((reg & 0xE0) | (channel / 3 * 8 + channel % 3 + carrier)), std::uint8_t(val));
+    } else if (currChip == 0 && reg < 0x20) {
+      opl_write(std::uint8_t(reg), std::uint8_t(val));
+    } else if (currChip == 0 && reg == 0xBD) {
+      opl_write(std::uint8_t(reg), std::uint8_t(val));
+    }
+  }
+  void init() override {
+    for (int reg = 0x01; reg <= 0xF5; ++reg) opl_write(std::uint8_t(reg), 0);
+  }
+
+ private:
+  // The OPL2 channel for an OPL3 channel of the current register set, or -1.
+  int target(int channel) const {
+    if (currChip == 0) return channel >= 3 && channel <= 5 ? channel - 3 : -1;
+    return channel >= 3 ? channel : -1;
+  }
+};
+
+// The tune as AdPlug reads a file: the whole 64 KiB of its segment (a module's
+// pattern offsets are 16 bits, so it cannot reach further).
+class SegmentFile : public CFileProvider {
+ public:
+  explicit SegmentFile(std::uint16_t segment) : bytes_(0x10000) {
+    pc::Machine::current().mem.read(pc::FarPtr{segment, 0}, bytes_.data(), bytes_.size());
+  }
+  binistream* open(std::string) const override { return new binisstream(bytes_.data(), bytes_.size()); }
+  void close(binistream* f) const override { delete f; }
+
+ private:
+  mutable std::vector<std::uint8_t> bytes_;
+};
+
+OplPorts opl;
+std::unique_ptr<Crad2Player> player;
+
+}  // namespace
+
+int rad_init_player(std::uint16_t segment) {
+  player.reset();
+  opl.init();
+  char header[17];
+  pc::Machine::current().mem.read(pc::FarPtr{segment, 0}, header, sizeof header);
+  if (std::memcmp(header, "RAD ", 4) != 0 || header[16] != 0x10) return 0;
+  auto p = std::make_unique<Crad2Player>(&opl);
+  if (!p->load("tune.rad", SegmentFile(segment))) return 0;
+  player = std::move(p);
+  return 1;
+}
+
+void rad_play_tick() {
+  if (player) player->update();
+}
+
+void rad_end_player() {
+  for (int reg = 0x20; reg <= 0xF5; ++reg) opl_write(std::uint8_t(reg), 0);
+}

@@ -1,0 +1,49 @@
+// wavetext's mode 13h library: video modes, clipped pixels, retrace wait, DAC access,
+// whole-frame clear, copy and blur, lines, the perspective projection and four text
+// renderers for a bitmap font eight columns wide. A frame is a segment: 320 x 200
+// bytes from its offset 0, the screen being the frame at 0xA000.
+#pragma once
+#include <cstdint>
+
+#include "pc/types.h"
+
+constexpr std::uint16_t kScreen = 0xA000;
+constexpr int kFrameWidth = 320;
+constexpr int kFrameHeight = 200;
+constexpr unsigned kFrameBytes = kFrameWidth * kFrameHeight;
+
+extern pc::FarPtr font_data;
+extern std::uint16_t font_height;
+extern const std::uint8_t glyph_masks[8];
+extern const std::int16_t center_x, center_y, eye_z;
+
+void set_mode13h();
+void set_text_mode();
+void select_rom_font(std::uint16_t type);
+void set_font(std::uint16_t segment, std::uint16_t offset, std::uint16_t height);
+
+void put_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t colour, std::uint16_t frame);
+std::uint16_t get_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t frame);
+
+void wait_retrace();
+void wait_key(std::uint16_t scan);
+
+void set_dac(std::uint16_t index, std::uint16_t red, std::uint16_t green, std::uint16_t blue);
+void get_dac(std::uint16_t index, std::uint16_t* red, std::uint16_t* green, std::uint16_t* blue);
+void black_dac(std::uint16_t first, std::uint16_t last);
+
+void clear_frame(std::uint16_t frame, std::uint16_t colour);
+void copy_frame(std::uint16_t source, std::uint16_t destination);
+void blur_frame(std::uint16_t frame);
+
+void draw_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour,
+               std::uint16_t frame);
+void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z);
+
+void draw_text(std::int16_t x, std::int16_t y, std::uint16_t colour, const char* text, std::uint16_t frame);
+void draw_text_scaled(std::int16_t x, std::int16_t y, std::uint16_t colour, std::int16_t scale_x,
+                      std::int16_t scale_y, const char* text, std::uint16_t frame);
+void draw_text_blocks(std::int16_t x, std::int16_t y, std::uint16_t colour, std::int16_t scale_x,
+                      std::int16_t scale_y, const char* text, std::uint16_t frame);
+void draw_text_projected(std::int16_t x, std::int16_t y, std::int16_t z, std::uint16_t colour, std::int16_t scale_x,
+                         std::int16_t scale_y, const char* text, std::uint16_t frame);
