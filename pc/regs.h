@@ -7,6 +7,7 @@ namespace pc {
 struct Regs {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, ds = 0, es = 0;
   bool carry = false;
+  bool zero = false;  // the zero flag (INT 16h function 01h: set when no key waits)
 
   std::uint8_t ah() const { return std::uint8_t(ax >> 8); }
   std::uint8_t al() const { return std::uint8_t(ax); }
