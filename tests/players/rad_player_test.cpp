@@ -1,0 +1,133 @@
+#include "players/rad/rad.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+#include "tools/asset_file.h"
+#include "tools/rad_module.h"
+
+namespace {
+
+constexpr std::uint16_t kTuneSeg = 0x3000;
+
+// The OPL2's ports as a register file that notes every key-on.
+struct OplSpy : pc::PortDevice {
+  std::array<std::uint8_t, 256> regs{};
+  std::uint8_t index = 0;
+  std::vector<int> writes;  // register numbers, in order
+  struct KeyOn {
+    int channel;
+    std::uint16_t fnum;
+    int block;
+    std::array<std::uint8_t, 2> tl;  // modulator, carrier
+    std::uint8_t feedback;
+  };
+  std::vector<KeyOn> key_ons;
+
+  std::uint8_t in(std::uint16_t, pc::Time) override { return 0; }
+  void out(std::uint16_t port, std::uint8_t v, pc::Time) override {
+    if (port == 0x388) {
+      index = v;
+      return;
+    }
+    bool was_on = regs[index] & 0x20;
+    regs[index] = v;
+    writes.push_back(index);
+    if (index >= 0xB0 && index <= 0xB8 && (v & 0x20) && !was_on) {
+      int ch = index - 0xB0;
+      int slot = ch / 3 * 8 + ch % 3;
+      key_ons.push_back({ch, std::uint16_t(regs[0xA0 + ch] | (v & 3) << 8), (v >> 2) & 7,
+                         {regs[0x40 + slot], regs[0x43 + slot]}, regs[0xC0 + ch]});
+    }
+  }
+};
+
+struct RadPlayer : ::testing::Test {
+  pc::Machine m;
+  OplSpy opl;
+  RadPlayer() { m.ports.map(0x388, 0x389, &opl); }
+  void place(const std::vector<std::uint8_t>& module) {
+    m.mem.fill(pc::FarPtr{kTuneSeg, 0}, 0, 0xFFFF);
+    m.mem.write(pc::FarPtr{kTuneSeg, 0}, module.data(), module.size());
+  }
+};
+
+// Nine instruments that differ in the carrier's level and the feedback, and one note
+// per channel, each on a line of its own.
+std::string nine_channel_score() {
+  std::string s = "speed 1\n";
+  for (int i = 1; i <= 9; ++i) {
+    char line[120];
+    std::snprintf(line, sizeof line, "instrument %d i%d 21 21 %02X %02X F0 F0 00 00 %02X 00 00\n", i, i, i, 0x20 + i,
+                  (i % 8) << 1);
+    s += line;
+  }
+  for (int ch = 0; ch < 9; ++ch) {
+    s += "bar b" + std::to_string(ch) + " ";
+    for (int l = 0; l < ch; ++l) s += ". ";
+    s += "A-4\n";
+    s += "pattern 0 " + std::to_string(ch) + " i" + std::to_string(ch + 1) + " b" + std::to_string(ch) + "\n";
+  }
+  return s + "order 0\n";
+}
+
+TEST_F(RadPlayer, EveryChannelSoundsOnItsOwnChannelOfTheOneChip) {
+  place(tools::build_rad_module(nine_channel_score()));
+  ASSERT_EQ(rad_init_player(kTuneSeg), 1);
+  for (int tick = 0; tick < 12; ++tick) rad_play_tick();
+  ASSERT_EQ(opl.key_ons.size(), 9u);
+  for (int ch = 0; ch < 9; ++ch) {
+    const OplSpy::KeyOn& k = opl.key_ons[std::size_t(ch)];
+    SCOPED_TRACE("tune channel " + std::to_string(ch));
+    EXPECT_EQ(k.channel, ch);
+    EXPECT_EQ(k.fnum, 0x241);  // A
+    EXPECT_EQ(k.block, 4);
+    EXPECT_EQ(k.tl[1], ch + 1) << "the carrier's level of instrument " << ch + 1;
+    EXPECT_EQ(k.tl[0], 0x21 + ch) << "the modulator's level";
+    EXPECT_EQ(k.feedback, ((ch + 1) % 8) << 1);
+  }
+  for (int reg : opl.writes) EXPECT_LE(reg, 0xF5) << "only OPL2 registers";
+}
+
+TEST_F(RadPlayer, OurTuneUsesAllNineChannelsInItsFirstMinute) {
+  place(tools::build_rad_module(tools::read_file(TUNE_SCORE)));
+  ASSERT_EQ(rad_init_player(kTuneSeg), 1);
+  for (int tick = 0; tick < 60 * 53; ++tick) rad_play_tick();
+  std::array<int, 9> per_channel{};
+  for (const auto& k : opl.key_ons) ++per_channel[std::size_t(k.channel)];
+  for (int ch = 0; ch < 9; ++ch) EXPECT_GT(per_channel[std::size_t(ch)], 20) << "channel " << ch;
+}
+
+TEST_F(RadPlayer, ABadHeaderIsReportedAndPlaysNothing) {
+  struct Case {
+    std::size_t at;
+    std::uint8_t value;
+  } cases[] = {{0, 'X'}, {3, '!'}, {16, 0x21}};
+  for (const Case& c : cases) {
+    auto module = tools::build_rad_module(nine_channel_score());
+    module[c.at] = c.value;
+    place(module);
+    EXPECT_EQ(rad_init_player(kTuneSeg), 0) << "byte " << c.at;
+    opl.writes.clear();
+    for (int tick = 0; tick < 20; ++tick) rad_play_tick();
+    EXPECT_TRUE(opl.writes.empty());
+  }
+}
+
+TEST_F(RadPlayer, EndingZeroesEveryVoiceRegister) {
+  place(tools::build_rad_module(nine_channel_score()));
+  rad_init_player(kTuneSeg);
+  for (int tick = 0; tick < 12; ++tick) rad_play_tick();
+  opl.writes.clear();
+  rad_end_player();
+  std::vector<int> expect;
+  for (int reg = 0x20; reg <= 0xF5; ++reg) expect.push_back(reg);
+  EXPECT_EQ(opl.writes, expect);
+  for (int reg = 0x20; reg <= 0xF5; ++reg) EXPECT_EQ(opl.regs[std::size_t(reg)], 0);
+}
+
+}  // namespace
