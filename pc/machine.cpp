@@ -36,7 +36,7 @@ void Machine::set_vector(std::uint8_t n, FarPtr p) {
   mem.set_w(0, std::uint16_t(n * 4 + 2), p.seg);
 }
 
-void Machine::advance_to(Time t) {
+void Machine::run_timers_until(Time t) {
   for (;;) {
     Scheduler::Timer* next = sched.next();
     Time goal = std::min(next ? next->when : kNever, t);
@@ -46,7 +46,7 @@ void Machine::advance_to(Time t) {
       if (reached < goal) continue;  // host input arrived and was scheduled: look again
     }
     if (!next || next->when > t) return;
-    next->when = kNever;
+    next->cancel();
     ++activity_;
     next->fire();
   }
@@ -57,7 +57,7 @@ void Machine::sti() {
   deliver_interrupts();
 }
 
-void Machine::deliver_interrupts() {
+void Machine::take_interrupts() {
   while (cpu.interrupts_enabled && pic.pending()) {
     int vec = pic.acknowledge();
     Regs r;

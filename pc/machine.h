@@ -2,6 +2,7 @@
 // devices and firmware attached to them. A program runs on the machine's thread;
 // time passes at port accesses and waits, and interrupts are taken there.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -88,7 +89,9 @@ class Machine {
   FarPtr vector(std::uint8_t n) { return mem.farptr(0, std::uint16_t(n * 4)); }
   void set_vector(std::uint8_t n, FarPtr p);
   // Takes every interrupt the controller has ready, if the flag allows.
-  void deliver_interrupts();
+  void deliver_interrupts() {
+    if (pic.requests() && cpu.interrupts_enabled) take_interrupts();
+  }
 
   // --- time ---
   // The CPU busy-waits (taking interrupts) until `t`.
@@ -127,7 +130,13 @@ class Machine {
   std::uint64_t port_accesses = 0;
 
  private:
-  void advance_to(Time t);
+  // Moves the clock to `t`, firing every timer due by then.
+  void advance_to(Time t) {
+    if (t < sched.next_time() && !pace) sched.now = std::max(sched.now, t);
+    else run_timers_until(t);
+  }
+  void run_timers_until(Time t);
+  void take_interrupts();
   void dispatch(std::uint8_t vec, Regs& r);
   void poll_skip(std::uint16_t port, std::uint8_t value);
 

@@ -11,8 +11,6 @@ int Pic::deliverable() const {
   return -1;
 }
 
-bool Pic::pending() const { return deliverable() >= 0; }
-
 int Pic::acknowledge() {
   int irq = deliverable();
   if (irq < 0) return -1;

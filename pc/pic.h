@@ -15,7 +15,7 @@ class Pic : public PortDevice {
   // The vector of the request the CPU would take now, or -1; taking it moves the
   // request into service, which holds back that IRQ and the lower ones until the EOI.
   int acknowledge();
-  bool pending() const;
+  bool pending() const { return irr_ && deliverable() >= 0; }
 
   std::uint8_t in_service() const { return isr_; }
   std::uint8_t requests() const { return irr_; }
