@@ -11,7 +11,7 @@ class Scheduler {
  public:
   class Timer {
    public:
-    Timer(Scheduler& owner, std::function<void()> fire) : fire(std::move(fire)), owner_(owner) {}
+    Timer(Scheduler& owner, std::function<void()> action) : fire(std::move(action)), owner_(owner) {}
     void at(Time t) {
       when = t;
       owner_.earliest_ = nullptr;
