@@ -1,0 +1,44 @@
+#include "host/run.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "host/front_ends.h"
+#include "host/options.h"
+
+namespace host {
+
+namespace {
+constexpr int kStatusUsage = 2;
+constexpr int kStatusHostError = 1;
+}  // namespace
+
+int run(int argc, char** argv, const pc::Program& program) {
+  std::string self = argc > 0 ? argv[0] : program.name;
+  if (std::size_t slash = self.rfind('/'); slash != std::string::npos) self.erase(0, slash + 1);
+  Options o;
+  try {
+    o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  } catch (const OptionError& e) {
+    std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
+    return kStatusUsage;
+  }
+  if (o.help) {
+    std::fputs(usage(self).c_str(), stdout);
+    return 0;
+  }
+  if (o.version) {
+    std::printf("%s %s\n", self.c_str(), DOSINTROS_VERSION);
+    return 0;
+  }
+  try {
+    return o.headless ? run_headless(o, program) : run_window(o, program);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
+    return kStatusHostError;
+  }
+}
+
+}  // namespace host

@@ -1,0 +1,58 @@
+#include "host/window.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+namespace {
+// The 4:3 picture the text mode's 720 dots fill.
+constexpr int kBaseWidth = 720, kBaseHeight = 540;
+}  // namespace
+
+Window::Window(const char* title, int scale, bool fullscreen) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no display: ") + SDL_GetError());
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window_ = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth * scale,
+                             kBaseHeight * scale, flags);
+  if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) {
+    std::string why = SDL_GetError();
+    release();
+    throw std::runtime_error("no display: " + why);
+  }
+  SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+}
+
+Window::~Window() { release(); }
+
+void Window::release() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  texture_ = nullptr, renderer_ = nullptr, window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::present(const pc::Frame& f) {
+  if (!texture_ || texture_w_ != f.width || texture_h_ != f.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING, f.width, f.height);
+    if (!texture_) throw std::runtime_error(std::string("window: ") + SDL_GetError());
+    texture_w_ = f.width, texture_h_ = f.height;
+    // a 4:3 area whose width is the picture's, so whole steps of it fill the window
+    SDL_RenderSetLogicalSize(renderer_, f.width, f.width * 3 / 4);
+  }
+  SDL_UpdateTexture(texture_, nullptr, f.rgb.data(), f.width * 3);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+}
+
+void Window::toggle_fullscreen() {
+  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+}  // namespace host
