@@ -23,6 +23,7 @@ constexpr int kCarrier = 7, kFeedback = 6;
 constexpr std::uint8_t kOperatorSlot[kOplVoices] = {0, 1, 2, 8, 9, 10, 16, 17, 18};
 constexpr std::uint8_t kKeyOn = 0x20;
 constexpr int kSteps = 32;  // pitch steps per semitone
+constexpr int kTopPitch = 114 * kSteps;  // f-number 1023 in block 7 is just above it
 
 struct Channel {
   std::uint8_t program = 0, volume = 100, expression = 127;
@@ -97,7 +98,8 @@ void WritePitch(int index, bool key) {
   OplVoice& v = g_opl_voice[index];
   int pitch = v.pitch + g_channel[v.channel].bend;
   if (pitch < 0) pitch = 0;
-  if (pitch > 127 * kSteps) pitch = 127 * kSteps;
+  // Above about 6.2 kHz the f-number runs out even in the top block: an octave lower.
+  while (pitch > kTopPitch) pitch -= 12 * kSteps;
   double hz = 440.0 * std::exp2((pitch / double(kSteps) - 69.0) / 12.0);
   int block = 0;
   double fnum = hz * double(1 << 20) / 49716.0;
@@ -135,7 +137,9 @@ void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity
   v.instrument = record;
   v.second = second;
   const std::uint8_t* d = VoiceData(v);
-  int key = (record[0] & kFixedPitch) ? record[3] : note;
+  // The bank's voices are tuned an octave down (most carry a note offset of -12), for
+  // a player whose note numbers sound an octave above concert pitch.
+  int key = ((record[0] & kFixedPitch) ? record[3] : note) + 12;
   key += std::int16_t(d[14] | d[15] << 8);
   v.pitch = key * kSteps + (second ? record[2] / 2 - 64 : 0);
   v.keyed = true;

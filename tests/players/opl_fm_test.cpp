@@ -102,25 +102,27 @@ TEST_F(OplFm, ChannelModeMessagesEndNotes) {
 }
 
 TEST_F(OplFm, PitchFollowsNoteAndBend) {
+  // The piano's carrier runs at half the frequency its f-number gives (multiplier 0).
   struct Case {
-    int channel, note, bend;
-    double semitone;  // MIDI note number the frequency must match
+    int note, bend;
+    double sounds;  // the MIDI note number it must sound at
   } cases[] = {
-      {0, 69, 8192, 69.0},   // A 440 on the piano, which has no note offset
-      {0, 69, 16383, 71.0},  // bend up 2 semitones
-      {0, 69, 0, 67.0},      // and down
-      {0, 21, 8192, 21.0},   // lowest piano key
-      {0, 108, 8192, 108.0}, // highest
+      {69, 8192, 69.0},   // A 440
+      {69, 16383, 71.0},  // bent up two semitones
+      {69, 0, 67.0},      // and down
+      {21, 8192, 21.0},   // lowest piano key
+      {96, 8192, 96.0},
+      {108, 8192, 96.0},  // beyond the chip's range: an octave lower
   };
   for (const Case& c : cases) {
-    midi::OplMessage(std::uint8_t(0xE0 | c.channel), std::uint8_t(c.bend & 0x7F), std::uint8_t(c.bend >> 7));
-    On(c.channel, c.note);
+    midi::OplMessage(0xE0, std::uint8_t(c.bend & 0x7F), std::uint8_t(c.bend >> 7));
+    On(0, c.note);
     int v = 0;
     for (int i = 0; i < kOplVoices; ++i)
       if (g_opl_voice[i].keyed && g_opl_voice[i].age > g_opl_voice[v].age) v = i;
-    double want = 440.0 * std::exp2((c.semitone - 69.0) / 12.0);
-    EXPECT_NEAR(Hz(v) / want, 1.0, 0.01) << "note " << c.note << " bend " << c.bend;
-    Off(c.channel, c.note);
+    double want = 440.0 * std::exp2((c.sounds - 69.0) / 12.0);
+    EXPECT_NEAR(Hz(v) / 2 / want, 1.0, 0.01) << "note " << c.note << " bend " << c.bend;
+    Off(0, c.note);
   }
 }
 
