@@ -1,5 +1,7 @@
 #include "pc/bios_data.h"
 
+#include <algorithm>
+
 #include "pc/machine.h"
 #include "pc/pit.h"
 
@@ -24,9 +26,10 @@ void init_bios_data(Machine& m) {
   mem.set_w(bda::kSeg, bda::kBufferEnd, kBuffer + 2 * kBufferWords);
   mem.b(bda::kSeg, bda::kKeyboardMode) = kEnhancedKeyboard;
   mem.b(bda::kSeg, bda::kBreak) = 0;
-  // one tick is 65536 input clocks of the timer
+  // one tick is 65536 input clocks of the timer; the day's last tick is the latest
   std::uint64_t hundredths = m.config().clock_hundredths;
-  mem.set_d(bda::kSeg, bda::kTicks, std::uint32_t(hundredths * Pit::kInputHz / (65536 * 100)));
+  std::uint64_t ticks = std::min<std::uint64_t>(hundredths * Pit::kInputHz / (65536 * 100), bda::kTicksPerDay - 1);
+  mem.set_d(bda::kSeg, bda::kTicks, std::uint32_t(ticks));
 }
 
 }  // namespace pc

@@ -16,6 +16,7 @@ constexpr std::uint16_t kShiftHeld = 0x18;    // left Ctrl/Alt and lock keys hel
 constexpr std::uint16_t kBufferHead = 0x1A;   // next key to take
 constexpr std::uint16_t kBufferTail = 0x1C;   // where the next key goes
 constexpr std::uint16_t kTicks = 0x6C;        // timer ticks since midnight
+constexpr std::uint32_t kTicksPerDay = 0x1800B0;
 constexpr std::uint16_t kBreak = 0x71;        // bit 7: Ctrl-Break was pressed
 constexpr std::uint16_t kBufferStart = 0x80;
 constexpr std::uint16_t kBufferEnd = 0x82;
