@@ -32,12 +32,13 @@ Bytes Delta(std::uint32_t v) {
   return out;
 }
 
-// A track of short notes on channel 1 starting at the given ticks.
+// A track of short notes on channel 1 starting at the given ticks, each on a new key
+// over two octaves.
 Bytes NotesAt(const std::vector<std::uint32_t>& ticks, std::uint32_t length) {
   Bytes out;
   std::uint32_t now = 0;
   for (std::size_t i = 0; i < ticks.size(); ++i) {
-    auto note = std::uint8_t(60 + i);
+    auto note = std::uint8_t(60 + i % 24);
     out = Cat({out, Delta(ticks[i] - now), {0x90, note, 0x64}, Delta(length), {0x80, note, 0x00}});
     now = ticks[i] + length;
   }
@@ -67,6 +68,17 @@ class MidiPlayer : public ::testing::Test {
     return m.now();
   }
 
+  // Each note's key-on lies within half a player tick (and the time its register
+  // writes take) of its time in the song.
+  template <typename SongTime>
+  void ExpectOnsets(pc::Time start, const std::vector<std::uint32_t>& ticks, SongTime song_time) {
+    std::vector<pc::Time> ons = opl.key_ons();
+    ASSERT_EQ(ons.size(), ticks.size());
+    for (std::size_t i = 0; i < ticks.size(); ++i)
+      EXPECT_LE(std::llabs(ons[i] - start - song_time(ticks[i])), kPlayerTick / 2 + pc::kMillisecond)
+          << "note at tick " << ticks[i];
+  }
+
   pc::Machine m;
   capture::Opl opl;
   capture::Mpu mpu;
@@ -84,16 +96,22 @@ TEST_F(MidiPlayer, NoteOnsFollowTheTempoMap) {
     return t <= 192 ? pc::Time(t) * 500000 * pc::kMicrosecond / 96
                     : pc::kSecond + pc::Time(t - 192) * 250000 * pc::kMicrosecond / 96;
   };
-  std::vector<pc::Time> ons = opl.key_ons();
-  ASSERT_EQ(ons.size(), ticks.size());
-  for (std::size_t i = 0; i < ticks.size(); ++i)
-    EXPECT_LE(std::llabs(ons[i] - start - song_time(ticks[i])), kPlayerTick / 2 + pc::kMillisecond)
-        << "note at tick " << ticks[i];
+  ExpectOnsets(start, ticks, song_time);
   EXPECT_LE(std::llabs(end - start - song_time(600)), kPlayerTick / 2 + pc::kMillisecond);
   EXPECT_EQ(opl.keys_down(), 0);
   Bytes after(song.size());
   m.mem.read(kSongAt, after.data(), after.size());
   EXPECT_EQ(after, song) << "the song is read in place, never changed";
+}
+
+TEST_F(MidiPlayer, OnsetsHoldOverAWholeSong) {
+  // 384 ticks a quarter at 524475 us, a note every 293 ticks for 161 s: no drift.
+  std::vector<std::uint32_t> ticks;
+  for (std::uint32_t t = 0; t < 117800; t += 293) ticks.push_back(t);
+  Bytes tempo = {0x00, 0xFF, 0x51, 0x03, 0x08, 0x00, 0xBB, 0x00, 0xFF, 0x2F, 0x00};
+  pc::Time start = Start(Song(1, 384, {tempo, NotesAt(ticks, 100)}));
+  EndOfSong(start + 200 * pc::kSecond);
+  ExpectOnsets(start, ticks, [](std::uint32_t t) { return pc::Time(t) * 524475 * pc::kMicrosecond / 384; });
 }
 
 TEST_F(MidiPlayer, IsPlayingFromTheStartUntilTheLastTrackEnds) {
