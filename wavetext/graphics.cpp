@@ -9,7 +9,6 @@ pc::FarPtr font_data;
 std::uint16_t font_height = 0;
 // The last column is left out: a glyph's bit 0 never shows, the pen still moves 8.
 const std::uint8_t glyph_masks[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0x00};
-const std::int16_t center_x = 160, center_y = 100, eye_z = -200;
 
 namespace {
 
@@ -124,10 +123,14 @@ void copy_frame(std::uint16_t source, std::uint16_t destination) {
 }
 
 void blur_frame(std::uint16_t frame) {
-  // In place: the left and upper neighbours already hold this pass's values.
+  // In place: the left and upper neighbours already hold this pass's values. The left
+  // one is the value just stored, kept at hand.
   std::uint8_t* p = frame_bytes(frame);
-  for (unsigned o = kFrameWidth; o <= 63360; ++o)
-    p[o] = std::uint8_t((p[o - 1] + p[o + 1] + p[o - kFrameWidth] + p[o + kFrameWidth]) >> 2);
+  unsigned left = p[kFrameWidth - 1];
+  for (unsigned o = kFrameWidth; o <= 63360; ++o) {
+    left = (left + p[o + 1] + p[o - kFrameWidth] + p[o + kFrameWidth]) >> 2;
+    p[o] = std::uint8_t(left);
+  }
 }
 
 namespace {
@@ -160,16 +163,6 @@ void draw_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y
     if (line_y == line_y2) return;
     line_y = std::int16_t(line_y + line_step_y);
   }
-}
-
-void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z) {
-  // The factor is kept at extended precision for x and stored as a float for y, as
-  // the coprocessor code did; rounding is to nearest, halves to even.
-  auto d = std::int16_t(eye_z - *z);
-  long double factor = static_cast<long double>(eye_z) / d;
-  float stored = static_cast<float>(factor);
-  *x = std::int16_t(static_cast<std::int16_t>(std::nearbyintl(factor * *x)) + center_x);
-  *y = std::int16_t(static_cast<std::int16_t>(std::nearbyintl(static_cast<long double>(stored) * *y)) + center_y);
 }
 
 void draw_text(std::int16_t x, std::int16_t y, std::uint16_t colour, const char* text, std::uint16_t frame) {

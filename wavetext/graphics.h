@@ -15,7 +15,8 @@ constexpr unsigned kFrameBytes = kFrameWidth * kFrameHeight;
 extern pc::FarPtr font_data;
 extern std::uint16_t font_height;
 extern const std::uint8_t glyph_masks[8];
-extern const std::int16_t center_x, center_y, eye_z;
+// the projection's centre on the screen and the eye's depth
+inline constexpr std::int16_t center_x = 160, center_y = 100, eye_z = -200;
 
 void set_mode13h();
 void set_text_mode();
@@ -38,7 +39,27 @@ void blur_frame(std::uint16_t frame);
 
 void draw_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour,
                std::uint16_t frame);
-void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z);
+
+// To nearest, halves to even, as the coprocessor rounds by default: adding and taking
+// away 1.5 x 2^63 leaves a whole number in the 64-bit mantissa (like nearbyintl for
+// |v| < 2^62, without its environment save or frndint's slowness); the whole number
+// then goes through a double, which converts without switching the rounding mode.
+inline int rounded(long double v) {
+  constexpr long double kShift = 0x1.8p63L;
+  long double shifted = v + kShift;
+  return static_cast<int>(static_cast<double>(shifted - kShift));
+}
+
+// Inline: the wave field projects 34400 points a frame, two at each depth.
+inline void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z) {
+  // The factor is kept at extended precision for x and stored as a float for y, as
+  // the coprocessor code did.
+  auto d = std::int16_t(eye_z - *z);
+  long double factor = static_cast<long double>(eye_z) / d;
+  float stored = static_cast<float>(factor);
+  *x = std::int16_t(rounded(factor * *x) + center_x);
+  *y = std::int16_t(rounded(static_cast<long double>(stored) * *y) + center_y);
+}
 
 void draw_text(std::int16_t x, std::int16_t y, std::uint16_t colour, const char* text, std::uint16_t frame);
 void draw_text_scaled(std::int16_t x, std::int16_t y, std::uint16_t colour, std::int16_t scale_x,

@@ -54,6 +54,21 @@ void draw_caption(std::uint16_t frame) {
 
 }  // namespace
 
+void wave_frame(std::uint16_t frame) {
+  draw_wave_field(frame);
+  ++phase;
+  for (std::int16_t y : {0, 199, 198, 130}) draw_line(0, y, 319, y, 0, frame);
+  blur_frame(frame);
+  draw_caption(frame);
+  wait_retrace();
+  copy_frame(frame, kScreen);
+  depth = std::int16_t(depth - 20);
+  if (depth < -100) {
+    depth = 600;
+    caption_index = caption_index == 2 ? 0 : caption_index + 1;
+  }
+}
+
 void run_wave_scene(std::uint16_t frame) {
   set_mode13h();
   load_wave_palette();
@@ -61,18 +76,5 @@ void run_wave_scene(std::uint16_t frame) {
   depth = 600;
   caption_index = 0;
   clear_frame(frame, 0);
-  while (pc::inportb(kKeyboardData) != kEscMake) {
-    draw_wave_field(frame);
-    ++phase;
-    for (std::int16_t y : {0, 199, 198, 130}) draw_line(0, y, 319, y, 0, frame);
-    blur_frame(frame);
-    draw_caption(frame);
-    wait_retrace();
-    copy_frame(frame, kScreen);
-    depth = std::int16_t(depth - 20);
-    if (depth < -100) {
-      depth = 600;
-      caption_index = caption_index == 2 ? 0 : caption_index + 1;
-    }
-  }
+  while (pc::inportb(kKeyboardData) != kEscMake) wave_frame(frame);
 }
