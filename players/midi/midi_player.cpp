@@ -77,8 +77,11 @@ std::uint16_t TimerCountLeft() {
   return std::uint16_t(low | pc::inportb(0x40) << 8);
 }
 
-void SetTimerDivisor(std::uint16_t divisor) {
-  pc::outportb(0x43, 0x36);  // channel 0, low then high byte, square wave
+// Channel 0, low then high byte, in `mode`: 2 (rate generator, whose count runs down
+// once an interrupt, so that a latched count is the time left) for the player, 3
+// (square wave) as the BIOS has it.
+void SetTimer(std::uint8_t mode, std::uint16_t divisor) {
+  pc::outportb(0x43, std::uint8_t(0x30 | mode << 1));
   pc::outportb(0x40, std::uint8_t(divisor));
   pc::outportb(0x40, std::uint8_t(divisor >> 8));
 }
@@ -103,7 +106,7 @@ void MidiInstall(std::uint16_t channel_map) {
     g_old_timer = m.vector(kTimerVector);
     m.set_vector(kTimerVector, g_our_timer);
     g_chain_clocks = 0;
-    SetTimerDivisor(kPlayerDivisor);
+    SetTimer(2, kPlayerDivisor);
     g_installed = true;
   }
   pc::enable();
@@ -133,7 +136,7 @@ void MidiShutdown() {
   if (g_installed) {
     pc::Machine& m = pc::Machine::current();
     if (m.vector(kTimerVector) == g_our_timer) m.set_vector(kTimerVector, g_old_timer);
-    SetTimerDivisor(0);
+    SetTimer(3, 0);
     g_installed = false;
   }
   pc::enable();
