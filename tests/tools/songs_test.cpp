@@ -24,6 +24,8 @@ struct SongShape {
 
 const SongShape kSongs[] = {
     {"textmenu/menusong", 17, 384, 524475, 10, 118272, 118272, true, 160.0, 163.0},
+    {"snowfall/scrollersong", 17, 96, 375000, 9, 5376, 5376, true, 20.9, 21.1},
+    {"snowfall/snowfallsong", 10, 192, 800000, 9, 262143, 38246, false, 157.0, 159.5},
 };
 
 std::vector<std::uint8_t> bytes(const std::string& path) {
