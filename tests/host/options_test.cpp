@@ -1,0 +1,113 @@
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+using host::Options;
+using host::When;
+
+struct Good {
+  std::vector<std::string> args;
+  std::function<void(const Options&)> check;
+};
+
+TEST(Options, GoodCommandLines) {
+  const pc::Time s = pc::kSecond;
+  const Good cases[] = {
+      {{}, [](const Options& o) {
+         EXPECT_FALSE(o.headless);
+         EXPECT_EQ(o.command_tail, "");
+         EXPECT_EQ(o.free_memory_kb, 560u);
+         EXPECT_EQ(o.scale, 1);
+         EXPECT_FALSE(o.clock_hundredths);
+       }},
+      // the first word that is no option starts the DOS tail, which keeps every word after it
+      {{"--headless", "-nosound", "--stats"}, [](const Options& o) {
+         EXPECT_TRUE(o.headless);
+         EXPECT_FALSE(o.stats);
+         EXPECT_EQ(o.command_tail, " -nosound --stats");
+       }},
+      {{"--", "--headless", "x"}, [](const Options& o) {
+         EXPECT_FALSE(o.headless);
+         EXPECT_EQ(o.command_tail, " --headless x");
+       }},
+      {{"--stats", "--"}, [](const Options& o) { EXPECT_EQ(o.command_tail, ""); }},
+      {{"a", "", "b"}, [](const Options& o) { EXPECT_EQ(o.command_tail, " a  b"); }},
+      {{"--scale=3", "--fullscreen", "--free-memory=0", "--clock=23:59:59.99"}, [](const Options& o) {
+         EXPECT_EQ(o.scale, 3);
+         EXPECT_TRUE(o.fullscreen);
+         EXPECT_EQ(o.free_memory_kb, 0u);
+         EXPECT_EQ(o.clock_hundredths, 8'639'999u);
+       }},
+      {{"--until=175f", "--wav=a.wav", "--frames=out", "--soundfont=x.sf2", "--midi-port=128:0"},
+       [](const Options& o) {
+         EXPECT_EQ(o.until, (When{When::kFrame, 0, 175}));
+         EXPECT_EQ(o.wav_file, "a.wav");
+         EXPECT_EQ(o.frames_dir, "out");
+         EXPECT_EQ(o.soundfont, "x.sf2");
+         EXPECT_EQ(o.midi_port, "128:0");
+       }},
+      {{"--until=2.5"}, [s](const Options& o) { EXPECT_EQ(o.until, (When{When::kSeconds, s * 5 / 2, 0})); }},
+      {{"--screenshot=1:a.png", "--screenshot=exit:b.txt", "--screenshot=3f:c.bin"}, [s](const Options& o) {
+         ASSERT_EQ(o.screenshots.size(), 3u);
+         EXPECT_EQ(o.screenshots[0], (host::Screenshot{{When::kSeconds, s, 0}, "a.png"}));
+         EXPECT_EQ(o.screenshots[1].when.kind, When::kExit);
+         EXPECT_EQ(o.screenshots[2], (host::Screenshot{{When::kFrame, 0, 3}, "c.bin"}));
+       }},
+      // key scripts given twice add up
+      {{"--keys=1:Esc", "--keys=0.5:A"}, [](const Options& o) { EXPECT_EQ(o.keys.size(), 4u); }},
+  };
+  for (const Good& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    c.check(host::parse_options(c.args));
+  }
+}
+
+TEST(Options, BadCommandLinesSayWhat) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--nonsense"}, "unknown option --nonsense"},
+      {{"--headless=1"}, "--headless takes no value"},
+      {{"--scale"}, "--scale needs a value"},
+      {{"--scale=0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
+      {{"--scale=2x"}, "--scale: expected"},
+      {{"--free-memory=641"}, "--free-memory: expected kilobytes"},
+      {{"--free-memory=-1"}, "--free-memory: expected kilobytes"},
+      {{"--clock=24:00:00.00"}, "--clock: expected HH:MM:SS.hh"},
+      {{"--clock=1:00:00.00"}, "--clock: expected HH:MM:SS.hh"},
+      {{"--clock=12:60:00.00"}, "--clock"},
+      {{"--until=exit"}, "--until: expected seconds"},
+      {{"--until=0f"}, "--until"},
+      {{"--until=-1"}, "--until"},
+      {{"--wav="}, "--wav needs a value"},
+      {{"--screenshot=1.png"}, "--screenshot: expected WHEN:FILE"},
+      {{"--screenshot=1:shot.gif"}, "does not end in .png, .txt or .bin"},
+      {{"--screenshot=soon:a.png"}, "--screenshot: expected WHEN:FILE"},
+      {{"--keys=1:Nokey"}, "--keys: bad key event '1:Nokey'"},
+      {{"--keys=@/nonexistent/keys"}, "--keys: cannot read /nonexistent/keys"},
+      {{std::string(130, 'x')}, "longer than 126"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    try {
+      host::parse_options(args);
+      ADD_FAILURE() << "accepted";
+    } catch (const host::OptionError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(Options, KeysFromAFile) {
+  std::string path = testing::TempDir() + "host_keys.txt";
+  std::ofstream(path) << "1:A,\n2:+Down\n 3:-Down\n";
+  Options o = host::parse_options({"--keys=@" + path});
+  EXPECT_EQ(o.keys.size(), 4u);
+  std::remove(path.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// TINY run by its front ends as a user runs it: the command line, the files it
+// leaves, its output and exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out;
+};
+
+Result RunTiny(const std::string& args, const std::string& prefix = "") {
+  std::string command = prefix + TINY_PATH " " + args + " 2>/dev/null";
+  Result r;
+  FILE* pipe = popen(command.c_str(), "r");
+  char buf[4096];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
+  int raw = pclose(pipe);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class TinyRuns : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) / ("tiny_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string At(const std::string& name) const { return (dir_ / name).string(); }
+  fs::path dir_;
+};
+
+const char kKeys[] = "--keys=1.2:A,1.4:Shift+B,1.6:Esc";
+const char kOutput[] = "TINY STARTS\r\nkey 1E\r\nkey 30\r\nkey 01\r\nTINY ENDS\r\n";
+
+TEST_F(TinyRuns, HeadlessRunsAreTheSameByteForByte) {
+  auto once = [&](const std::string& name) {
+    fs::create_directories(At(name));
+    std::string d = At(name) + "/";
+    return RunTiny(std::string("--headless ") + kKeys + " --frames=" + d + "frames --wav=" + d + "sound.wav" +
+               " --screenshot=0.2:" + d + "fade.png --screenshot=0.6:" + d + "prompt.txt" +
+               " --screenshot=exit:" + d + "end.txt --screenshot=exit:" + d + "end.bin -- /x");
+  };
+  Result a = once("a"), b = once("b");
+  EXPECT_EQ(a.status, 7);
+  EXPECT_EQ(a.out, kOutput);
+  EXPECT_EQ(b.out, a.out);
+  std::size_t files = 0;
+  for (const auto& e : fs::recursive_directory_iterator(At("a"))) {
+    if (!e.is_regular_file()) continue;
+    ++files;
+    fs::path twin = At("b") / fs::relative(e.path(), At("a"));
+    EXPECT_EQ(ReadFile(twin), ReadFile(e.path())) << e.path();
+  }
+  EXPECT_GT(files, 100u) << "every frame, the sound and the screenshots";
+  EXPECT_GT(fs::file_size(At("a/sound.wav")), 44u + 48000u * 4) << "more than a second of sound";
+  std::string prompt = ReadFile(At("a/prompt.txt"));
+  EXPECT_EQ(prompt.substr(0, prompt.find('\n')), "C:\\>TINY /x") << "the prompt with the DOS tail";
+  EXPECT_EQ(ReadFile(At("a/end.txt")), "TINY ENDS\n\nC:\\>\n" + std::string(22, '\n'));
+  EXPECT_EQ(fs::file_size(At("a/end.bin")), 4000u);
+}
+
+TEST_F(TinyRuns, UntilEndsTheRunWithItsCaptures) {
+  Result r = RunTiny("--headless --until=10f --screenshot=exit:" + At("x.bin") + " --screenshot=20f:" + At("late.png"));
+  EXPECT_EQ(r.status, 124);
+  EXPECT_EQ(r.out, "TINY STARTS\r\n");
+  EXPECT_EQ(fs::file_size(At("x.bin")), 4000u);
+  EXPECT_FALSE(fs::exists(At("late.png")));
+}
+
+TEST_F(TinyRuns, BadOptionRunsNothing) {
+  Result r = RunTiny("--headless --until=soon --screenshot=exit:" + At("x.txt"));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(fs::exists(At("x.txt")));
+}
+
+TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
+  Result r = RunTiny(std::string(kKeys) + " --screenshot=exit:" + At("end.txt"), "SDL_AUDIODRIVER=dummy xvfb-run -a ");
+  EXPECT_EQ(r.status, 7);
+  // the program's output, then the screen it left
+  ASSERT_EQ(r.out.substr(0, sizeof kOutput - 1), kOutput);
+  EXPECT_EQ(r.out.substr(sizeof kOutput - 1), ReadFile(At("end.txt")));
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+// TINY, the front ends' test program.
+#pragma once
+#include "pc/program.h"
+
+extern const pc::Program Tiny;
