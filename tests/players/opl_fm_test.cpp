@@ -73,6 +73,37 @@ TEST_F(OplFm, ReleasedVoicesAreTakenOldestFirst) {
   EXPECT_EQ(Sounding(0, 60), 1) << "nothing still held was stolen";
 }
 
+TEST_F(OplFm, NoteOffOrVelocityZeroEndsTheNote) {
+  struct Case {
+    std::uint8_t status, velocity;
+  } cases[] = {{0x80, 64}, {0x90, 0}};
+  for (const Case& c : cases) {
+    On(0, 60);
+    On(0, 64);
+    midi::OplMessage(c.status, 60, c.velocity);
+    EXPECT_EQ(Sounding(0, 60), 0) << std::hex << int(c.status);
+    EXPECT_EQ(Sounding(0, 64), 1) << "only that key";
+    Off(0, 64);
+  }
+}
+
+TEST_F(OplFm, ResetControllersBringsDefaultsBack) {
+  Control(0, 11, 20);
+  Control(0, 64, 127);
+  midi::OplMessage(0xE0, 0x7F, 0x7F);
+  On(0, 69);
+  Off(0, 69);  // held by the pedal
+  On(0, 72);
+  int v = 0;
+  while (g_opl_voice[v].note != 72) ++v;
+  double bent = Hz(v);
+  Control(0, 121, 0);
+  EXPECT_EQ(Sounding(0, 69), 0) << "the pedal is up";
+  EXPECT_NEAR(bent / Hz(v), std::exp2(2.0 / 12), 0.01) << "the bend is centred";
+  // expression back at 127: what is left is velocity 100 and the default volume 100, 8.3 dB
+  EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, 11);
+}
+
 TEST_F(OplFm, SustainPedalHoldsReleasedNotes) {
   Control(0, 64, 127);
   On(0, 60);
