@@ -91,10 +91,12 @@ void SetTimer(std::uint8_t mode, std::uint16_t divisor) {
 void MidiSetDevice(std::uint16_t port, std::uint16_t mode) {
   pc::disable();
   g_playing = 0;
-  g_device = mode == 0 ? Device::Opl : mode == 2 ? Device::Mpu : Device::None;
-  if (g_device == Device::Opl) midi::OplReset(port);
-  else if (g_device == Device::Mpu) midi::MpuReset(port);
+  g_device = Device::None;  // the timer handler leaves the device alone meanwhile
   pc::enable();
+  Device chosen = mode == 0 ? Device::Opl : mode == 2 ? Device::Mpu : Device::None;
+  if (chosen == Device::Opl) midi::OplReset(port);
+  else if (chosen == Device::Mpu) midi::MpuReset(port);
+  g_device = chosen;
 }
 
 void MidiInstall(std::uint16_t channel_map) {

@@ -9,8 +9,11 @@ namespace {
 constexpr std::uint8_t kBusy = 0x40;    // status: cannot take a byte now
 constexpr std::uint8_t kNoData = 0x80;  // status: nothing to read
 constexpr std::uint8_t kAck = 0xFE, kReset = 0xFF, kUartMode = 0x3F;
-// Status reads before a silent interface is given up on.
+// Status reads before a byte is given up on while sending, with interrupts off.
 constexpr int kPatience = 256;
+// BIOS clock ticks (55 ms each) within which a command must be answered: between one
+// and two ticks of waiting.
+constexpr std::uint16_t kAnswerTicks = 2;
 
 std::uint16_t g_port = 0x330;
 bool g_present = false;
@@ -21,10 +24,19 @@ bool WaitStatusClear(std::uint8_t bit) {
   return false;
 }
 
+// With interrupts on: waits for `bit` to clear until the BIOS clock has moved on kAnswerTicks.
+bool AwaitStatusClear(std::uint8_t bit) {
+  std::uint16_t start = pc::peek(0x40, 0x6C);
+  do {
+    if (!(pc::inportb(std::uint16_t(g_port + 1)) & bit)) return true;
+  } while (std::uint16_t(pc::peek(0x40, 0x6C) - start) < kAnswerTicks);
+  return false;
+}
+
 bool Command(std::uint8_t cmd) {
-  if (!WaitStatusClear(kBusy)) return false;
+  if (!AwaitStatusClear(kBusy)) return false;
   pc::outportb(std::uint16_t(g_port + 1), cmd);
-  while (WaitStatusClear(kNoData))
+  while (AwaitStatusClear(kNoData))
     if (pc::inportb(g_port) == kAck) return true;
   return false;
 }

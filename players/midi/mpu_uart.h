@@ -6,7 +6,8 @@
 namespace midi {
 
 // Resets the interface at `port` (data; command and status at port + 1) and puts it
-// into UART mode. When nothing answers, nothing is sent to it afterwards.
+// into UART mode; runs with interrupts on, as it waits on the BIOS clock for answers.
+// When nothing answers, nothing is sent to it afterwards.
 void MpuReset(std::uint16_t port);
 // One channel message: status 0x80-0xEF and its data bytes.
 void MpuMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);

@@ -226,6 +226,21 @@ TEST_F(MidiPlayer, MpuGetsResetUartModeAndTheMessagesByteByByte) {
   EXPECT_EQ(mpu.written_while_busy, 0);
 }
 
+TEST(MidiPlayerAlone, SilentMpuIsGivenUpOnAndTheSongKeepsItsTime) {
+  pc::Machine m;  // nothing at 0x330
+  pc::Time t = m.now();
+  MidiSetDevice(0x330, 2);
+  EXPECT_LT(m.now() - t, 300 * pc::kMillisecond) << "two resets, each given a BIOS tick or two";
+  MidiInstall(0);
+  Bytes song = Song(0, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, Delta(192), {0x80, 0x3C, 0x00}, kEnd})});
+  m.mem.write(kSongAt, song.data(), song.size());
+  t = m.now();
+  MidiPlaySong(kSongAt);
+  while (MidiIsPlaying()) m.wait(pc::kMillisecond);
+  EXPECT_LE(std::llabs(m.now() - t - pc::kSecond), kPlayerTick / 2 + pc::kMillisecond);
+  MidiShutdown();
+}
+
 TEST_F(MidiPlayer, ChannelMapLeavesChannelsSilent) {
   Bytes notes = {0x00, 0x90, 0x3C, 0x64, 0x00, 0x91, 0x40, 0x64};
   MidiSetDevice(0x330, 2);
