@@ -12,18 +12,13 @@
 namespace {
 
 using smf_bytes::Bytes;
+using smf_bytes::Cat;
+using smf_bytes::kEnd;
 using smf_bytes::Song;
 
 constexpr pc::FarPtr kSongAt{0x3000, 0};
 // One tick of the player's timer: 8192 input clocks. Events go out at the nearest tick.
 const pc::Time kPlayerTick = pc::period_time(8192, 1193182);
-const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // A delta time as a variable-length quantity.
 Bytes Delta(std::uint32_t v) {

@@ -13,17 +13,12 @@
 namespace {
 
 using smf_bytes::Bytes;
+using smf_bytes::Cat;
+using smf_bytes::kEnd;
 using smf_bytes::Chunk;
 using smf_bytes::Song;
 
 constexpr pc::FarPtr kAt{0x2000, 0};
-const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-  Bytes out;
-  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
 
 // Every event of a song as "tick track what", and the tracks' final states.
 std::vector<std::string> Events(pc::Machine& m, const Bytes& file) {

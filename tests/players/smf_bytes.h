@@ -8,6 +8,15 @@ namespace smf_bytes {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// End of track, right after the event before it.
+inline const Bytes kEnd = {0x00, 0xFF, 0x2F, 0x00};
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes out;
+  for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
 inline void Append32(Bytes& out, std::uint32_t v) {
   for (int s = 24; s >= 0; s -= 8) out.push_back(std::uint8_t(v >> s));
 }
