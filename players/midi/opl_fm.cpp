@@ -35,11 +35,10 @@ std::uint16_t g_port = 0x388;
 Channel g_channel[16];
 std::uint32_t g_events = 0;  // counts key ons and offs, to age the voices
 
-// A register write with the short waits the chip needs after the index and after the
-// data; the waits are reads of the ports, taken in turn so each read is a bus cycle
-// that no one mistakes for a wait on a status change.
+// A register write with the short waits the chip needs after the index (6 status
+// reads) and after the data (35 status reads).
 void Delay(int reads) {
-  for (int i = 0; i < reads; ++i) pc::inportb(std::uint16_t(g_port + (i & 1)));
+  for (int i = 0; i < reads; ++i) pc::inportb(g_port);
 }
 
 void Write(std::uint8_t reg, std::uint8_t value) {
