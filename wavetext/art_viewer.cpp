@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "wavetext/dos_calls.h"
 #include "wavetext/graphics.h"
+#include "wavetext/ports.h"
 
 std::uint8_t key_state[256];
 std::uint8_t extended_prefix = 0;
@@ -13,15 +14,9 @@ pc::FarPtr status_band;
 
 namespace {
 
-constexpr std::uint16_t kKeyboardData = 0x60;
-constexpr std::uint16_t kPicCommand = 0x20;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
 constexpr std::uint8_t kPrefix = 0xE0;
 constexpr std::uint16_t kCrtcIndex = 0x3D4;
 constexpr std::uint16_t kCrtcData = 0x3D5;
-constexpr std::uint16_t kInputStatus = 0x3DA;
-constexpr std::uint8_t kVerticalRetrace = 0x08;
-constexpr std::uint8_t kDisplayDisabled = 0x01;
 constexpr std::uint16_t kTextSegment = 0xB800;
 constexpr std::uint16_t kBandWords = 160;
 constexpr std::uint16_t kArtWords = 5680;

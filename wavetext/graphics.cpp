@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "wavetext/ports.h"
 
 pc::FarPtr font_data;
 std::uint16_t font_height = 0;
@@ -12,12 +13,9 @@ const std::uint8_t glyph_masks[8] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02, 0
 
 namespace {
 
-constexpr std::uint16_t kInputStatus = 0x3DA;
-constexpr std::uint8_t kVerticalRetrace = 0x08;
 constexpr std::uint16_t kDacReadIndex = 0x3C7;
 constexpr std::uint16_t kDacWriteIndex = 0x3C8;
 constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kKeyboardData = 0x60;
 
 // The frame's 64000 bytes as one run of memory (a frame never wraps its segment).
 std::uint8_t* frame_bytes(std::uint16_t frame) { return &pc::Machine::current().mem.b(frame, 0); }

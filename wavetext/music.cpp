@@ -3,6 +3,7 @@
 #include "pc/pc.h"
 #include "players/rad/rad.h"
 #include "wavetext/dos_calls.h"
+#include "wavetext/ports.h"
 
 pc::FarPtr tune;
 std::uint16_t tune_size = 0;
@@ -17,8 +18,6 @@ constexpr std::uint16_t kPitChannel0 = 0x40;
 constexpr std::uint8_t kChannel0Square = 0x36;  // channel 0, low then high byte, mode 3
 constexpr std::uint32_t kPitClock = 1193180;
 constexpr std::uint16_t kMusicHz = 53;
-constexpr std::uint16_t kPicCommand = 0x20;
-constexpr std::uint8_t kEndOfInterrupt = 0x20;
 
 void program_channel0(std::uint16_t divisor) {
   pc::outportb(kPitControl, kChannel0Square);

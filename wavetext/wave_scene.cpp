@@ -5,6 +5,7 @@
 
 #include "pc/pc.h"
 #include "wavetext/graphics.h"
+#include "wavetext/ports.h"
 
 const char* const captions[3] = {"P A L I M T E X", "P R E S E N T S", "9  F O R T  # 2"};
 std::int16_t phase = 0;
@@ -14,7 +15,6 @@ pc::FarPtr caption_font;
 
 namespace {
 
-constexpr std::uint16_t kKeyboardData = 0x60;
 constexpr std::uint8_t kEscMake = 0x01;
 constexpr std::uint16_t kFloorColour = 33;
 constexpr std::uint16_t kSheetColour = 92;
