@@ -1,6 +1,7 @@
 #include "wavetext/wavetext.h"
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "pc/pc.h"
@@ -45,7 +46,19 @@ StreamText place_text(const char* text) {
 
 void write_text(const StreamText& t) { write_stdout(t.at, t.length); }
 
+// Each run starts from the program's initial data, as DOS loads it afresh.
+void initial_data() {
+  font_data = pc::FarPtr{};
+  font_height = 0;
+  phase = 0;
+  std::fill(std::begin(key_state), std::end(key_state), 0);
+  extended_prefix = 0;
+  scroll_row = 0;
+  start_address = 160;
+}
+
 void load() {
+  initial_data();
   caption_font = pc::image_place(caption_font_bin, caption_font_bin_size);
   status_band = pc::image_place(art_screen_bin, art_screen_bin_size);
   tune = pc::image_place(tune_rad, tune_rad_size, kTunePhase);

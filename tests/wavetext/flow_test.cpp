@@ -34,9 +34,9 @@ struct Flow : ::testing::Test {
       for (std::size_t i = 0; i < n; ++i) left.push_back(lr[2 * i]);
     };
   }
-  void press(std::uint16_t code, pc::Time t) {
+  void press(std::uint16_t code, pc::Time t, pc::Time held = 50 * kMs) {
     m->sched.add([this, code] { m->keyboard->key_down(code); }).at(t);
-    m->sched.add([this, code] { m->keyboard->key_up(code); }).at(t + 50 * kMs);
+    m->sched.add([this, code] { m->keyboard->key_up(code); }).at(t + held);
   }
   // Loudness of the sound from `from` to `to` seconds, its mean taken away.
   double rms(double from, double to) {
@@ -83,6 +83,14 @@ TEST_F(Flow, MusicThroughBothScenesThenTheCredits) {
   EXPECT_GT(rms(1.0, 2.9), 500.0);
   EXPECT_GT(rms(3.5, 5.9), 500.0);
   EXPECT_LT(rms(end + 0.05, end + 0.2), 1.0);
+}
+
+TEST_F(Flow, EscHeldIntoTheViewerEndsItAtTheKeysRepeat) {
+  boot(560);
+  press(0x01, 2 * pc::kSecond, 2 * pc::kSecond);
+  EXPECT_EQ(pc::run_program(*m, program), 0);
+  // the viewer's key table starts empty; the repeat sends Esc again after 500 ms
+  EXPECT_NEAR(double(m->now()) / pc::kSecond, 2.5, 0.05);
 }
 
 }  // namespace
