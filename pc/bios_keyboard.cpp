@@ -100,15 +100,19 @@ void ctrl_break(Machine& m) {
 
 void translate(Machine& m, std::uint8_t make, bool grey) {
   std::uint8_t flags = byte_at(m, bda::kShiftFlags);
-  if ((flags & kCtrl) && grey && make == kScrollMake) return ctrl_break(m);
+  if ((flags & kCtrl) && grey && make == kScrollMake) {
+    ctrl_break(m);
+    return;
+  }
   const KeyWords* w = key_words(make, grey);
   if (!w) return;
   bool shifted = flags & (kLeftShift | kRightShift);
-  if (!grey && is_letter(make) && (flags & kCapsLock)) shifted = !shifted;
-  bool digit = shifted != bool(flags & kNumLock);
-  if (make == kInsertMake && !(digit && !grey) && !(flags & (kCtrl | kAlt))) byte_at(m, bda::kShiftFlags) ^= kInsert;
   bool keypad = !grey && is_keypad_digit(make);
-  std::uint16_t word = (keypad ? digit : shifted) ? w->shift : w->normal;
+  if (keypad && (flags & kNumLock)) shifted = !shifted;  // the digits instead of the arrows
+  if (!grey && is_letter(make) && (flags & kCapsLock)) shifted = !shifted;
+  if (make == kInsertMake && !(keypad && shifted) && !(flags & (kCtrl | kAlt)))
+    byte_at(m, bda::kShiftFlags) ^= kInsert;
+  std::uint16_t word = shifted ? w->shift : w->normal;
   if (flags & kCtrl) word = w->ctrl;
   if (flags & kAlt) word = w->alt;
   if (word) store_key(m, word);

@@ -134,6 +134,13 @@ TEST_F(BiosKeyboard, ShiftFlagsFollowTheKeysHeld) {
   kb.key_up(0x1D);
   m.wait(10 * kMillisecond);
   EXPECT_EQ(bios(0x0200).al(), 0x04) << "the right Ctrl still holds";
+  kb.key_up(0xE01D);
+
+  type("Insert");
+  EXPECT_EQ(bios(0x0200).al(), 0x80) << "Insert toggles its mode";
+  type("KP0");
+  EXPECT_EQ(bios(0x0200).al(), 0x00) << "as does the keypad's Insert";
+  EXPECT_EQ(drain(), (std::vector<std::uint16_t>{0x5200, 0x5200})) << "and both are keys as well";
 }
 
 TEST_F(BiosKeyboard, PeekLeavesTheKeyAndSetsZeroWhenNoneWaits) {
