@@ -57,20 +57,24 @@ void LandFlake(int n) {
   f.Col = std::int16_t(Random(320) + 1);
 }
 
+void DrawFlakes() {
+  for (int n = 1; n <= kFlakes; ++n) {
+    Flake& f = FlakeNumber(n);
+    // below the screen the test turns round: a flake there lands on the background
+    if (f.Row == kBottom || (f.Row < kBottom) == IsBlocked(f.Row, f.Col)) {
+      LandFlake(n);
+    } else {
+      PutPixel(f.Row, f.Col, kFalling);  // painted before its old pixel is erased
+      PutPixel(f.OldRow, f.OldCol, kBackground);
+    }
+  }
+}
+
 void RunSnowfall() {
   InitFlakes();
   for (std::int16_t col = 100; col <= 200; ++col) PutPixel(150, col, kLedge);
   while (true) {
-    for (int n = 1; n <= kFlakes; ++n) {
-      Flake& f = FlakeNumber(n);
-      // below the screen the test turns round: a flake there lands on the background
-      if (f.Row == kBottom || (f.Row < kBottom) == IsBlocked(f.Row, f.Col)) {
-        LandFlake(n);
-      } else {
-        PutPixel(f.Row, f.Col, kFalling);
-        PutPixel(f.OldRow, f.OldCol, kBackground);
-      }
-    }
+    DrawFlakes();
     Delay(FirstArgument().empty() ? 100 : 1000);
     MoveFlakes();
     if (pc::inportb(kKeyboardPort) == kEscMake) return;

@@ -22,5 +22,7 @@ void InitFlakes();
 void MoveFlakes();
 // Leaves flake n's grain above where it was blocked and starts it again at the top.
 void LandFlake(int n);
+// One frame's pass: each flake, in order, lands where it is blocked or is drawn.
+void DrawFlakes();
 // Snows until Esc shows on the keyboard port or the song has ended.
 void RunSnowfall();
