@@ -49,6 +49,9 @@ struct ArtViewer : ::testing::Test {
       bool band = true;
       for (int y = 381; y < 400; ++y)
         band = band && lines[std::size_t(y)] == pc::Vga::LineSource{std::uint16_t((y - 381) / 16 * 80), std::uint8_t((y - 381) % 16)};
+      // and the picture there is blank
+      pc::Frame f = vga.render();
+      band = band && std::all_of(f.rgb.begin() + 381 * 720 * 3, f.rgb.end(), [](std::uint8_t v) { return v == 0; });
       frames.push_back({(lines[0].address - 160) / 80 * 16 + lines[0].row_scan, band});
     };
   }

@@ -176,4 +176,20 @@ TEST_F(Graphics, BlackDacAlwaysWritesItsFirstEntry) {
   EXPECT_EQ(r + g + b, 6);
 }
 
+TEST_F(Graphics, RomFontsComeWithTheirHeights) {
+  pc::install_vga(m);
+  struct Case {
+    std::uint16_t type, height;
+  } cases[] = {{2, 14}, {3, 8}, {6, 16}, {1, 16}, {0, 16}};  // others keep the height
+  for (const Case& c : cases) {
+    select_rom_font(c.type);
+    EXPECT_EQ(font_height, c.height) << "type " << c.type;
+    pc::Regs r;
+    r.ax = 0x1130;
+    r.bx = std::uint16_t(c.type << 8);
+    m.interrupt(0x10, r);
+    EXPECT_EQ(font_data, (pc::FarPtr{r.es, r.bp}));
+  }
+}
+
 }  // namespace
