@@ -64,10 +64,11 @@ void Session::schedule_keys() {
 }
 
 void Session::displayed(std::uint64_t n) {
-  if (!present && !captures_.wants(n)) return;
+  bool show = present && watch_.changed(*machine_, n);
+  if (!show && !captures_.wants(n)) return;
   pc::Frame f = machine_->vga->render();
   captures_.frame(f);
-  if (present) present(f);
+  if (show) present(f);
 }
 
 int Session::run() {

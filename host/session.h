@@ -10,6 +10,7 @@
 
 #include "host/captures.h"
 #include "host/options.h"
+#include "host/picture_watch.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/vga.h"
@@ -29,7 +30,8 @@ class Session {
 
   pc::Machine& machine() { return *machine_; }
 
-  // Set by a front end before run(): each displayed frame, and each block of sound.
+  // Set by a front end before run(): each displayed frame that can differ from the one
+  // before, and each block of sound.
   std::function<void(const pc::Frame&)> present;
   std::function<void(const std::int16_t* lr, std::size_t frames)> play;
   // Counted by the front end, shown by --stats.
@@ -51,6 +53,7 @@ class Session {
   const pc::Program& program_;
   std::unique_ptr<pc::Machine> machine_;
   Captures captures_;
+  PictureWatch watch_;
   std::unique_ptr<WavFile> wav_;
   std::size_t next_key_ = 0;
   std::optional<pc::Frame> final_;

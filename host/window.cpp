@@ -45,6 +45,11 @@ void Window::present(const pc::Frame& f) {
     SDL_RenderSetLogicalSize(renderer_, f.width, f.width * 3 / 4);
   }
   SDL_UpdateTexture(texture_, nullptr, f.rgb.data(), f.width * 3);
+  redraw();
+}
+
+void Window::redraw() {
+  if (!texture_) return;
   SDL_RenderClear(renderer_);
   SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
   SDL_RenderPresent(renderer_);

@@ -16,6 +16,8 @@ class Window {
   Window& operator=(const Window&) = delete;
 
   void present(const pc::Frame& f);
+  // Shows the last frame again (after the window was uncovered or resized).
+  void redraw();
   void toggle_fullscreen();
 
  private:

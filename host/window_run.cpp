@@ -26,6 +26,9 @@ using Clock = std::chrono::steady_clock;
 // Emulated time runs this far ahead of the host clock, so that the sound queue holds
 // a little more than one device buffer.
 constexpr pc::Time kLead = 25 * pc::kMillisecond;
+// Once it has to wait, the machine sleeps this much longer, so that the events just
+// after (sound blocks, beam and timer events) come in the same wake-up.
+constexpr pc::Time kBatch = 6 * pc::kMillisecond;
 // A frame shown this much after its moment counts as late.
 constexpr pc::Time kLate = 15 * pc::kMillisecond;
 // Behind the host clock by more than this (the host was busy), emulated time gives up
@@ -55,7 +58,7 @@ class RealTime {
         if (take_events(0)) return input_time(t);
         return t;
       }
-      int ms = int((t - reached_ + pc::kMillisecond - 1) / pc::kMillisecond);
+      int ms = int((t + kBatch - reached_ + pc::kMillisecond - 1) / pc::kMillisecond);
       if (take_events(ms)) return input_time(t);
     }
   }
@@ -89,6 +92,10 @@ class RealTime {
 
   void handle(const SDL_Event& e) {
     if (e.type == SDL_QUIT) throw pc::HostStop{0};
+    if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
+      return;
+    }
     if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
     const SDL_Keysym& k = e.key.keysym;
     if (e.type == SDL_KEYDOWN && k.scancode == SDL_SCANCODE_RETURN && (k.mod & KMOD_ALT)) {

@@ -1,0 +1,40 @@
+#include "host/picture_watch.h"
+
+#include "pc/machine.h"
+#include "pc/vga.h"
+
+namespace host {
+
+namespace {
+constexpr std::uint32_t kTextBytes = 0x8000, kGraphicsBytes = 0x10000;
+constexpr std::uint64_t kBlinkFrames = 16;  // the cursor and blinking text toggle this often
+}  // namespace
+
+bool PictureWatch::changed(const pc::Machine& m, std::uint64_t n) {
+  const pc::Vga& v = *m.vga;
+  now_.clear();
+  auto put = [&](const std::uint8_t* p, std::size_t count) { now_.insert(now_.end(), p, p + count); };
+  bool graphics = v.attr.graphics();
+  now_.push_back(std::uint8_t(graphics << 1 | v.attr.video_enabled()));
+  now_.push_back(std::uint8_t((n - 1) / kBlinkFrames % 2));
+  for (int i = 0; i < pc::VgaCrtc::kRegisters; ++i) now_.push_back(v.crtc.reg(i));
+  for (int i = 0; i < pc::VgaAttr::kRegisters; ++i) now_.push_back(v.attr.reg(i));
+  for (int i = 0; i < 256; ++i) put(v.dac.rgb8(std::uint8_t(i)).data(), 3);
+  pc::Vga::LineSources lines = v.line_sources();
+  for (const pc::Vga::LineSource& l : lines) {
+    now_.push_back(std::uint8_t(l.address));
+    now_.push_back(std::uint8_t(l.address >> 8));
+    now_.push_back(l.row_scan);
+  }
+  if (graphics) {
+    put(m.mem.linear(pc::Vga::kGraphicsMemory), kGraphicsBytes);
+  } else {
+    put(m.mem.linear(pc::Vga::kTextMemory), kTextBytes);
+    put(v.font.data(), v.font.size());
+  }
+  bool differs = now_ != last_;
+  now_.swap(last_);
+  return differs;
+}
+
+}  // namespace host
