@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "pc/audio.h"
 #include "pc/machine.h"
 #include "tools/asset_file.h"
 #include "tools/rad_module.h"
@@ -128,6 +130,44 @@ TEST_F(RadPlayer, EndingZeroesEveryVoiceRegister) {
   for (int reg = 0x20; reg <= 0xF5; ++reg) expect.push_back(reg);
   EXPECT_EQ(opl.writes, expect);
   for (int reg = 0x20; reg <= 0xF5; ++reg) EXPECT_EQ(opl.regs[std::size_t(reg)], 0);
+}
+
+TEST(RadPlayerSound, EachChannelIsHeardInItsTurn) {
+  // channel c sounds from line 7c + 1 and is keyed off on line 7c + 4
+  std::string score = "speed 3\ninstrument 1 tone 21 21 00 10 F0 F0 0F 0F 00 00 00\n";
+  for (int ch = 0; ch < 9; ++ch) {
+    score += "bar b" + std::to_string(ch) + " [ . ]*" + std::to_string(7 * ch + 1) + " A-4 . . off\n";
+    score += "pattern 0 " + std::to_string(ch) + " tone b" + std::to_string(ch) + "\n";
+  }
+  score += "order 0\n";
+  std::vector<std::uint8_t> module = tools::build_rad_module(score);
+  pc::Machine m;
+  pc::Audio& audio = pc::install_sound(m);
+  std::vector<std::int16_t> left;
+  audio.on_samples = [&](const std::int16_t* lr, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) left.push_back(lr[2 * i]);
+  };
+  m.mem.write(pc::FarPtr{kTuneSeg, 0}, module.data(), module.size());
+  ASSERT_EQ(rad_init_player(kTuneSeg), 1);
+  constexpr int kTicksPerLine = 3;
+  for (int tick = 0; tick < kTicksPerLine * 7 * 9; ++tick) {
+    rad_play_tick();
+    m.wait(pc::kSecond / 50);
+  }
+  audio.flush();
+  auto loudness = [&](int line) {  // the sound through one line, its mean taken away
+    std::size_t a = std::size_t(line * kTicksPerLine * 48000 / 50), b = a + kTicksPerLine * 48000 / 50;
+    double mean = 0, sum = 0;
+    for (std::size_t i = a; i < b; ++i) mean += left[i];
+    mean /= double(b - a);
+    for (std::size_t i = a; i < b; ++i) sum += (left[i] - mean) * (left[i] - mean);
+    return std::sqrt(sum / double(b - a));
+  };
+  ASSERT_GE(left.size(), std::size_t(63 * kTicksPerLine * 48000 / 50));
+  for (int ch = 0; ch < 9; ++ch) {
+    EXPECT_GT(loudness(7 * ch + 2), 300.0) << "channel " << ch << " while its note sounds";
+    EXPECT_LT(loudness(7 * ch + 6), 30.0) << "channel " << ch << " after its key off";
+  }
 }
 
 }  // namespace
