@@ -46,7 +46,7 @@ std::uint8_t crtc_read(std::uint8_t index) {
 
 bool retrace() { return pc::inportb(kInputStatus) & kVerticalRetrace; }
 
-// (A) the start of the next vertical retrace
+// The start of the next vertical retrace
 void wait_retrace_start() {
   while (retrace()) {
   }
@@ -54,7 +54,7 @@ void wait_retrace_start() {
   }
 }
 
-// (B) the first displayed line after a vertical retrace
+// The first displayed line after a vertical retrace
 void wait_display_start() {
   while (!retrace()) {
   }
@@ -62,7 +62,7 @@ void wait_display_start() {
   }
 }
 
-// (C) no retrace in progress
+// No retrace in progress
 void wait_no_retrace() {
   while (retrace()) {
   }
