@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -189,6 +190,28 @@ TEST_F(Graphics, RomFontsComeWithTheirHeights) {
     r.bx = std::uint16_t(c.type << 8);
     m.interrupt(0x10, r);
     EXPECT_EQ(font_data, (pc::FarPtr{r.es, r.bp}));
+  }
+}
+
+TEST_F(Graphics, WaitKeyWatchesThePortThenTakesOneKey) {
+  pc::Keyboard& keys = pc::install_keyboard(m);
+  struct Case {
+    std::uint16_t scan;
+    double returns_at;  // seconds
+  } cases[] = {{0, 0.1}, {0x1E, 0.3}};  // any key; then only after A (0x1E)
+  for (const Case& c : cases) {
+    pc::Time t = m.now();
+    for (auto [code, at] : {std::pair{0x30, 0.1}, std::pair{0x1E, 0.3}}) {
+      m.sched.add([&keys, code = code] { keys.key_down(std::uint16_t(code)); }).at(t + pc::Time(at * pc::kSecond));
+      m.sched.add([&keys, code = code] { keys.key_up(std::uint16_t(code)); }).at(t + pc::Time((at + 0.05) * pc::kSecond));
+    }
+    wait_key(c.scan);
+    EXPECT_NEAR(double(m.now() - t) / pc::kSecond, c.returns_at, 0.01) << "scan " << c.scan;
+    m.wait(pc::kSecond);
+    // the key taken is the first in the buffer (B), whatever the port was watched for
+    pc::Regs k;
+    m.interrupt(0x16, k);
+    EXPECT_EQ(k.ah(), 0x1E) << "A is left in the buffer";
   }
 }
 
