@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/run.h"
 #include "pc/assemble.h"
 #include "pc/keyboard.h"
 #include "pc/keynames.h"
@@ -232,6 +236,28 @@ TEST(TextmenuFlow, CtrlBreakStopsTheMusicAndEndsWith255) {
     EXPECT_EQ(o.end.Highlight(), 0) << "'" << tail << "': no credits";
     EXPECT_NEAR(o.end.timer_hz, 18.2, 0.1) << "'" << tail << "'";
     EXPECT_EQ(o.end.int8, o.start.int8) << "'" << tail << "': the player's handler is gone";
+  }
+}
+
+// The same program through the headless front end, as a user scripts it.
+TEST(TextmenuHeadless, EndsWithItsExitCode) {
+  struct Case {
+    const char* keys;
+    int status;
+    const char* on_screen;
+  } cases[] = {
+      {"--keys=2.5:Space,5:Down,5.5:Enter,9:Esc,12:Esc", 0, "There motherfucker was stole all of 'his' demos & introz"},
+      {"--keys=2.5:Space,5:Ctrl+Break,5.3:Space", 255, "^C"},
+  };
+  std::string dump = ::testing::TempDir() + "textmenu_exit.txt";
+  for (const Case& c : cases) {
+    std::string shot = "--screenshot=exit:" + dump;
+    const char* argv[] = {"textmenu", "--headless", c.keys, shot.c_str(), "--until=60", "--", "-nosound"};
+    EXPECT_EQ(host::run(int(std::size(argv)), const_cast<char**>(argv), Textmenu), c.status) << c.keys;
+    std::ifstream in(dump);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(text.find(c.on_screen), std::string::npos) << c.keys << "\n" << text;
+    std::remove(dump.c_str());
   }
 }
 
