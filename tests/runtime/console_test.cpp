@@ -149,6 +149,19 @@ TEST_F(Console, WriteNumberHasNoLeadingBlanksOrZeros) {
   }
 }
 
+TEST_F(Console, WriteLnOutputGoesToTheScreenAndToStandardOutput) {
+  std::string out;
+  m.on_stdout = [&out](std::string_view bytes) { out += bytes; };
+  Start();
+  ClrScr();
+  WriteLnOutput("first line");
+  WriteLnOutput("second");
+  EXPECT_EQ(Row(1), "first line");
+  EXPECT_EQ(Row(2), "second");
+  EXPECT_EQ(Cursor(), std::make_pair(1, 3));
+  EXPECT_EQ(out, "first line\r\nsecond\r\n");
+}
+
 TEST(Random, DrawsFromTheSeedAtStart) {
   pc::Machine m;
   pc::install_vga(m);

@@ -12,6 +12,7 @@
 #include "runtime/args.h"
 #include "runtime/console.h"
 #include "runtime/exit.h"
+#include "runtime/random.h"
 
 namespace {
 
@@ -107,6 +108,20 @@ TEST(ReadKey, ExtendedKeysComeInTwoReads) {
   EXPECT_EQ(UpCase('z'), 'Z');
   EXPECT_EQ(UpCase('{'), '{');
   EXPECT_EQ(UpCase(0xA0), 0xA0) << "only a-z";
+}
+
+TEST(Randomize, SeedsFromTheTimeOfDay) {
+  pc::Config cfg;
+  cfg.clock_hundredths = ((13 * 60 + 45) * 60 + 7) * 100 + 50;  // 13:45:07.50
+  pc::Machine m(cfg);
+  pc::assemble(m);
+  pc::Regs r;
+  r.ax = 0x2C00;
+  pc::int86(0x21, r);
+  Randomize();  // no port access between: the same instant
+  EXPECT_EQ(r.cx, 13 * 256 + 45);
+  EXPECT_EQ(r.dh(), 7);
+  EXPECT_EQ(RandSeed, std::uint32_t(r.dx) << 16 | r.cx);
 }
 
 void (*BreakBody)();
