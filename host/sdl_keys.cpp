@@ -1,8 +1,10 @@
 #include "host/sdl_keys.h"
 
+#include "pc/keyboard.h"
+
 namespace host {
 
-std::uint16_t pc_key_code(SDL_Scancode sc) {
+std::uint16_t pc_key_code(SDL_Scancode sc, bool ctrl_held) {
   // letters in scan code order of the three rows
   static constexpr std::uint8_t kLetters[26] = {
       0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,  // A-M
@@ -67,6 +69,7 @@ std::uint16_t pc_key_code(SDL_Scancode sc) {
     case SDL_SCANCODE_PAGEDOWN: return 0xE051;
     case SDL_SCANCODE_INSERT: return 0xE052;
     case SDL_SCANCODE_DELETE: return 0xE053;
+    case SDL_SCANCODE_PAUSE: return ctrl_held ? pc::Keyboard::kBreak : 0;
     default: return 0;
   }
 }

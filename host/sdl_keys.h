@@ -7,6 +7,7 @@
 namespace host {
 
 // The set 1 make code, 0xE000 | make code for the grey keys, 0 for a key the PC lacks.
-std::uint16_t pc_key_code(SDL_Scancode sc);
+// Pause is Break while Ctrl is held.
+std::uint16_t pc_key_code(SDL_Scancode sc, bool ctrl_held);
 
 }  // namespace host

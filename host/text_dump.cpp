@@ -76,7 +76,9 @@ std::string page_text(const std::vector<std::uint8_t>& page) {
 
 std::string page_ansi(const std::vector<std::uint8_t>& page) {
   std::string out;
-  for (int row = 0; row < kRows; ++row) {
+  int rows = kRows;
+  while (rows > 0 && row_length(page, rows - 1, true) == 0) --rows;
+  for (int row = 0; row < rows; ++row) {
     int n = row_length(page, row, true);
     int last = -1;
     for (int col = 0; col < n; ++col) {

@@ -14,7 +14,8 @@ std::string cp866_to_utf8(std::uint8_t byte);
 // each ending in a line end.
 std::string page_text(const std::vector<std::uint8_t>& page);
 
-// The same rows with their colours as ANSI escape sequences, for a terminal.
+// The rows down to the last one that shows something, with their colours as ANSI
+// escape sequences, for a terminal.
 std::string page_ansi(const std::vector<std::uint8_t>& page);
 
 }  // namespace host

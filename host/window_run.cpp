@@ -103,7 +103,7 @@ class RealTime {
       return;
     }
     if (e.key.repeat) return;  // the PC's keyboard repeats by itself
-    if (std::uint16_t code = pc_key_code(k.scancode)) keys_.push_back({code, e.type == SDL_KEYDOWN});
+    if (std::uint16_t code = pc_key_code(k.scancode, k.mod & KMOD_CTRL)) keys_.push_back({code, e.type == SDL_KEYDOWN});
   }
 
   void replay_keys() {

@@ -35,9 +35,11 @@ TEST(TextDump, ColoursForTheTerminal) {
   page[0] = 'R', page[1] = 0x1C;  // light red on blue
   page[2] = 'g', page[3] = 0x1C;
   page[4] = ' ', page[5] = 0xE0;  // a coloured blank counts: bright yellow background
-  std::string ansi = host::page_ansi(page);
-  EXPECT_EQ(ansi.substr(0, ansi.find('\n') + 1), "\x1b[0;91;44mRg\x1b[0;30;103m \x1b[0m\n");
-  EXPECT_EQ(ansi.substr(ansi.find('\n') + 1, 5), "\x1b[0m\n") << "a blank row is only a reset";
+  page[2 * 160] = 'x';             // row 3; the blank rows after it are left out
+  EXPECT_EQ(host::page_ansi(page),
+            "\x1b[0;91;44mRg\x1b[0;30;103m \x1b[0m\n"
+            "\x1b[0m\n"
+            "\x1b[0;37;40mx\x1b[0m\n");
 }
 
 }  // namespace
