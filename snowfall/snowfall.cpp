@@ -18,22 +18,13 @@ extern const unsigned ScrollerSongBytes_size, SnowfallSongBytes_size;
 namespace {
 
 pc::FarPtr ScrollerSong, SnowfallSong;
-bool MusicInstalled;
 
 void LoadSnowfall() {
   ScrollerSong = pc::image_place(ScrollerSongBytes, ScrollerSongBytes_size);
   SnowfallSong = pc::image_place(SnowfallSongBytes, SnowfallSongBytes_size);
 }
 
-void StopMusic() {
-  MidiShutdown();
-  MusicInstalled = false;
-}
-
-// Ctrl-Break and Ctrl-C leave from wherever the program is: the player must not stay.
-void StopMusicAtExit() {
-  if (MusicInstalled) StopMusic();
-}
+void StopMusic() { MidiShutdown(); }
 
 void StartMusic(pc::FarPtr Song) {
   if (FirstArgument() == "-gm")
@@ -41,7 +32,6 @@ void StartMusic(pc::FarPtr Song) {
   else
     MidiSetDevice(0x388, 0);  // FM on the OPL2
   MidiInstall(0);
-  MusicInstalled = true;
   MidiPlaySong(Song);
 }
 
@@ -53,8 +43,7 @@ void SetVideoMode(std::uint8_t Mode) {
 
 void SnowfallMain() {
   ConsoleStart();
-  MusicInstalled = false;
-  AddExitProc(StopMusicAtExit);
+  AddExitProc(StopMusic);  // Ctrl-Break and Ctrl-C leave from anywhere: the player must not stay
   FadeOut();
   if (FirstArgument() != "-nosound" && MidiIsPlaying() == 0) {
     StartMusic(ScrollerSong);
