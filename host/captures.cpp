@@ -19,6 +19,15 @@ void write_bytes(const std::string& file, const std::string& bytes) {
   if (!out.flush()) throw std::runtime_error("cannot write " + file);
 }
 
+// A screenshot that cannot be written is reported; the run and the other captures go on.
+void try_screenshot(const pc::Frame& f, const std::string& file) {
+  try {
+    write_screenshot(f, file);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s not written: %s\n", file.c_str(), e.what());
+  }
+}
+
 }  // namespace
 
 void write_screenshot(const pc::Frame& f, const std::string& file) {
@@ -27,7 +36,7 @@ void write_screenshot(const pc::Frame& f, const std::string& file) {
   } else if (file.ends_with(".bin")) {
     write_bytes(file, std::string(f.raw.begin(), f.raw.end()));
   } else if (!f.text_mode) {
-    throw std::runtime_error(file + ": frame " + std::to_string(f.number) + " is not in text mode");
+    throw std::runtime_error("frame " + std::to_string(f.number) + " is not in text mode");
   } else {
     write_bytes(file, page_text(f.raw));
   }
@@ -48,7 +57,7 @@ bool Captures::wants(std::uint64_t n) const {
 
 void Captures::frame(const pc::Frame& f) {
   for (; next_ < shots_.size() && shots_[next_].first <= f.number; ++next_)
-    write_screenshot(f, shots_[next_].second);
+    try_screenshot(f, shots_[next_].second);
   if (!frames_dir_.empty()) {
     char name[32];
     std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(f.number));
@@ -60,7 +69,7 @@ void Captures::finish(const pc::Frame& last) {
   for (; next_ < shots_.size(); ++next_)
     std::fprintf(stderr, "%s not written: the run ended before frame %llu\n", shots_[next_].second.c_str(),
                  static_cast<unsigned long long>(shots_[next_].first));
-  for (const std::string& file : exit_shots_) write_screenshot(last, file);
+  for (const std::string& file : exit_shots_) try_screenshot(last, file);
 }
 
 }  // namespace host

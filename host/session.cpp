@@ -86,6 +86,7 @@ int Session::run() {
   } catch (const pc::HostStop& stop) {
     status = stop.status;
   } catch (const pc::MachineFault& fault) {
+    std::fflush(stdout);  // what the program wrote comes first
     std::fprintf(stderr, "%s: machine fault: %s\n", program_.name, fault.what());
     status = kStatusFault;
   }

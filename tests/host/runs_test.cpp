@@ -18,8 +18,9 @@ struct Result {
   std::string out;
 };
 
-Result RunTiny(const std::string& args, const std::string& prefix = "") {
-  std::string command = prefix + TINY_PATH " " + args + " 2>/dev/null";
+// `prefix` goes before the command, `errors` says where its stderr goes.
+Result RunTiny(const std::string& args, const std::string& prefix = "", const std::string& errors = "/dev/null") {
+  std::string command = prefix + TINY_PATH " " + args + " 2>" + errors;
   Result r;
   FILE* pipe = popen(command.c_str(), "r");
   char buf[4096];
@@ -85,10 +86,17 @@ TEST_F(TinyRuns, UntilEndsTheRunWithItsCaptures) {
 }
 
 TEST_F(TinyRuns, BadOptionRunsNothing) {
-  Result r = RunTiny("--headless --until=soon --screenshot=exit:" + At("x.txt"));
+  Result r = RunTiny("--headless --until=soon --screenshot=exit:" + At("x.txt"), "", "&1");
   EXPECT_EQ(r.status, 2);
-  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.out, "tiny: --until: expected seconds (2.5) or a frame number (175f), got 'soon'\n");
   EXPECT_FALSE(fs::exists(At("x.txt")));
+}
+
+TEST_F(TinyRuns, MachineFaultIsReported) {
+  Result r = RunTiny("--headless --screenshot=exit:" + At("x.txt") + " crash", "", "&1");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.out, "TINY STARTS\r\nTINY: machine fault: call to 1234:5678, where no code lies\n");
+  EXPECT_TRUE(fs::exists(At("x.txt"))) << "the captures are still written";
 }
 
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {

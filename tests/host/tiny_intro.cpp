@@ -119,8 +119,21 @@ void ShowGradient() {
   int86(0x10, r);
 }
 
+// "TINY crash" jumps where no code lies, as a program with a broken vector would.
+void CrashWhenAsked() {
+  static const char kCrash[] = " crash";
+  Regs r;
+  r.ax = 0x6200;
+  int86(0x21, r);
+  if (peekb(r.bx, 0x80) != sizeof kCrash - 1) return;
+  for (std::uint16_t i = 0; i < sizeof kCrash - 1; ++i)
+    if (peekb(r.bx, std::uint16_t(0x81 + i)) != kCrash[i]) return;
+  call_handler(FarPtr{0x1234, 0x5678});
+}
+
 void TinyMain() {
   Print("TINY STARTS\r\n");
+  CrashWhenAsked();
   PaintPage();
   NoteOn();
   Fade();
