@@ -126,19 +126,31 @@ TEST(Randomize, SeedsFromTheTimeOfDay) {
 
 void (*BreakBody)();
 
-TEST(CtrlBreak, AtTheNextKeyReadOrTextOutput) {
+TEST(CtrlBreak, AtTheNextKeyReadOrTextOutputOrDosCheck) {
   struct Case {
     const char* what;
     void (*body)();
+    const char* key;
   } cases[] = {
-      {"key read", [] { for (;;) ReadKey(); }},
+      {"key read", [] { for (;;) ReadKey(); }, "Ctrl+Break"},
       {"text output",
        [] {
          pc::Machine& m = pc::Machine::current();
          pc::Time end = m.now() + pc::kSecond;
          while (m.now() < end) pc::spin();
          Write("not written");
-       }},
+       },
+       "Ctrl+Break"},
+      {"DOS's Ctrl-C check",
+       [] {
+         for (;;) {
+           pc::Regs r;
+           r.ax = 0x0B00;  // DOS: standard input status
+           pc::int86(0x21, r);
+           pc::spin();
+         }
+       },
+       "Ctrl+C"},
   };
   for (const Case& c : cases) {
     Calls.clear();
@@ -148,7 +160,7 @@ TEST(CtrlBreak, AtTheNextKeyReadOrTextOutput) {
       ClrScr();
       AddExitProc(First);
       BreakBody();
-    }, {"Ctrl+Break", "A"});
+    }, {c.key, "A"});
     EXPECT_EQ(r.code, 255) << c.what;
     EXPECT_EQ(Calls, (std::vector<std::string>{"first"})) << c.what;
     EXPECT_EQ(r.row1, "^C") << c.what;
