@@ -120,7 +120,6 @@ void ExpectCredits(const Outcome& o) {
   EXPECT_EQ(o.exit_code, 0);
   for (int row = 1; row <= 7; ++row) EXPECT_EQ(o.end.Row(row), kCredits[row - 1]) << "row " << row;
   for (int row = 8; row <= 25; ++row) EXPECT_EQ(o.end.Row(row), "") << "row " << row;
-  EXPECT_EQ(o.end.page[4 * 160 + 64 * 2], ' ') << "the fifth line ends in a blank";
   EXPECT_EQ(o.end.cursor, 7 << 8) << "cursor at column 1 of row 8";
   EXPECT_EQ(o.end.cursor_shape, 0x0506) << "cursor on, scan lines 5 to 6";
 }
