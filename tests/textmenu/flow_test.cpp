@@ -226,15 +226,26 @@ TEST(TextmenuFlow, FirstArgumentChoosesTheDevice) {
 }
 
 TEST(TextmenuFlow, CtrlBreakStopsTheMusicAndEndsWith255) {
-  for (const char* tail : {"", " -nosound"}) {
-    // the break comes while the menu waits for a key; the next key read sees it
-    Outcome o = RunTextmenu(tail, {{kSettle, "Space"}, {kSettle, "Ctrl+Break"}, {300, "Down"}});
-    EXPECT_EQ(o.exit_code, 255) << "'" << tail << "'";
-    EXPECT_EQ(o.end.Row(9).substr(0, 2), "^C") << "'" << tail << "': where the entries left the cursor";
-    EXPECT_EQ(o.end.cursor, 9 << 8) << "'" << tail << "': a line end after it";
-    EXPECT_EQ(o.end.Highlight(), 0) << "'" << tail << "': no credits";
-    EXPECT_NEAR(o.end.timer_hz, 18.2, 0.1) << "'" << tail << "'";
-    EXPECT_EQ(o.end.int8, o.start.int8) << "'" << tail << "': the player's handler is gone";
+  struct Case {
+    const char* what;
+    const char* tail;
+    std::vector<Step> steps;
+    int col, row;  // where "^C" lands
+  } cases[] = {
+      // the menu waits for a key: the key read sees the break at once
+      {"in the menu", "", {{kSettle, "Space"}, {kSettle, "Ctrl+Break"}}, 1, 9},
+      {"in the menu without music", " -nosound", {{kSettle, "Space"}, {kSettle, "Ctrl+Break"}}, 1, 9},
+      // a page reads only the keyboard port: the break waits for the first entry written
+      {"on a page", "", {{kSettle, "Space"}, {kSettle, "Enter"}, {kSettle, "Ctrl+Break"}, {300, "Esc"}}, 30, 4},
+  };
+  for (const Case& c : cases) {
+    Outcome o = RunTextmenu(c.tail, c.steps);
+    EXPECT_EQ(o.exit_code, 255) << c.what;
+    EXPECT_EQ(o.end.Row(c.row).substr(std::size_t(c.col - 1), 2), "^C") << c.what;
+    EXPECT_EQ(o.end.cursor, c.row << 8) << c.what << ": a line end after it";
+    EXPECT_NE(o.end.Row(19).find("[]"), std::string::npos) << c.what << ": the menu stays, no credits";
+    EXPECT_NEAR(o.end.timer_hz, 18.2, 0.1) << c.what;
+    EXPECT_EQ(o.end.int8, o.start.int8) << c.what << ": the player's handler is gone";
   }
 }
 
