@@ -36,10 +36,11 @@ constexpr pc::Time kLate = 15 * pc::kMillisecond;
 constexpr pc::Time kMaxBehind = 250 * pc::kMillisecond;
 
 std::uint32_t local_time_hundredths() {
-  std::time_t now = std::time(nullptr);
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
   std::tm local{};
-  localtime_r(&now, &local);
-  return std::uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100);
+  localtime_r(&now.tv_sec, &local);
+  return std::uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10'000'000);
 }
 
 // Holds emulated time to the host clock and brings the host's input in while it waits.
