@@ -101,7 +101,9 @@ TEST_F(TinyRuns, MachineFaultIsReported) {
 
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
-  Result r = RunTiny(std::string(kKeys) + " --screenshot=exit:" + At("end.txt"), "SDL_AUDIODRIVER=dummy xvfb-run -a ");
+  // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
+  Result r = RunTiny(std::string(kKeys) + " --screenshot=exit:" + At("end.txt"),
+                     "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a ");
   EXPECT_EQ(r.status, 7);
   // the program's output, then the screen it left
   ASSERT_EQ(r.out.substr(0, sizeof kOutput - 1), kOutput);
