@@ -40,6 +40,7 @@ struct Outcome {
   double timer_hz = 0;
   int opl_key_ons = 0, opl_keys_down = 0;
   std::size_t mpu_bytes = 0;
+  double end_s = 0;  // when the program ended
 
   // When the snowfall scene first showed.
   double SnowStart() const {
@@ -67,7 +68,7 @@ std::string TextRow(pc::Machine& m, int row) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-Outcome RunSnowfallProgram(const std::string& tail, const std::vector<Key>& keys) {
+Outcome RunSnowfallProgram(const std::string& tail, const std::vector<Key>& keys, double limit_s = 60) {
   pc::Config cfg;
   cfg.program = "SNOWFALL";
   cfg.command_tail = tail;
@@ -100,13 +101,14 @@ Outcome RunSnowfallProgram(const std::string& tail, const std::vector<Key>& keys
       for (unsigned off = 0; off < 64000; ++off) p.picture = p.picture * 31 + m.mem.b(0xA000, std::uint16_t(off));
     }
     o.probes.push_back(p);
-    probe->at(m.now() + 50 * pc::kMillisecond);
+    if (p.t < 40) probe->at(m.now() + 50 * pc::kMillisecond);
   });
   probe->at(m.now());
-  m.sched.add([] { throw pc::HostStop{-1}; }).at(m.now() + 60 * pc::kSecond);
+  m.sched.add([] { throw pc::HostStop{-1}; }).at(m.now() + pc::Time(limit_s * double(pc::kSecond)));
   o.int8_before = m.vector(8);
   o.exit_code = pc::run_program(m, Snowfall);
   o.int8_after = m.vector(8);
+  o.end_s = double(m.now()) / double(pc::kSecond);
   o.timer_hz = m.pit.rate_hz();
   o.row1 = TextRow(m, 1);
   o.row2 = TextRow(m, 2);
@@ -163,6 +165,13 @@ TEST(SnowfallFlow, ArgumentsChooseTheMusicAndThePace) {
     EXPECT_EQ(o.opl_key_ons > 0, c.device == kOpl);
     EXPECT_EQ(o.mpu_bytes > 0, c.device == kMpu);
   }
+}
+
+TEST(SnowfallFlow, WithoutKeysTheSongsSetTheLength) {
+  // the snowfall lasts until the second song's tempo track ends, 1092 s after it starts
+  Outcome o = RunSnowfallProgram("", {}, 1200);
+  ExpectCleanExit(o);
+  EXPECT_NEAR(o.end_s, o.SnowStart() + 1092.3 + 0.9, 0.2);
 }
 
 TEST(SnowfallFlow, KeysStayInTheBiosBuffer) {
