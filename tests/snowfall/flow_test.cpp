@@ -2,10 +2,14 @@
 // scene lengths and paces, the keys left behind and the machine as the program leaves it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/run.h"
 #include "pc/assemble.h"
 #include "pc/keyboard.h"
 #include "pc/keynames.h"
@@ -180,6 +184,18 @@ TEST(SnowfallFlow, KeysStayInTheBiosBuffer) {
   ASSERT_GE(o.buffered.size(), 2u);
   EXPECT_EQ(o.buffered[0], kSpaceKey) << "the key that ended the scroller";
   EXPECT_EQ(o.buffered[1], kEscKey) << "the Esc that ended the snowfall";
+}
+
+TEST(SnowfallFlow, RunsHeadlessFromTheFrontEnd) {
+  std::string shot = ::testing::TempDir() + "snowfall_exit.txt";
+  std::string keys = "--keys=3:Space,8:+Esc,9.5:-Esc", screenshot = "--screenshot=exit:" + shot;
+  const char* argv[] = {"snowfall", "--headless", keys.c_str(), screenshot.c_str(), "--until=60"};
+  EXPECT_EQ(host::run(5, const_cast<char**>(argv), Snowfall), 0);
+  std::ifstream in(shot);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str().substr(0, 77), "Quiet Copper Harvest by Zarkwel, alpha ;) test version =))\nReleaze candidate\n");
+  std::remove(shot.c_str());
 }
 
 TEST(SnowfallFlow, CtrlBreakLeavesNoMusicBehind) {
