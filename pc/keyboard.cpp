@@ -58,7 +58,13 @@ void Keyboard::send(std::uint16_t code, std::uint8_t release_bit) {
 
 void Keyboard::queue(std::uint8_t byte) {
   pending_.push_back(byte);
-  if (byte_timer_.when == kNever) byte_timer_.at(std::max(sched_.now, last_sent_ + kByteGap));
+  if (!output_full_) send_next();
+}
+
+// The controller takes the keyboard's next byte only into an empty output buffer; until
+// then the keyboard holds it, so no byte is lost to a handler that is late to read one.
+void Keyboard::send_next() {
+  if (!pending_.empty() && byte_timer_.when == kNever) byte_timer_.at(std::max(sched_.now, last_sent_ + kByteGap));
 }
 
 void Keyboard::deliver() {
@@ -67,12 +73,14 @@ void Keyboard::deliver() {
   output_full_ = true;
   last_sent_ = sched_.now;
   pic_.raise(1);
-  if (!pending_.empty()) byte_timer_.at(sched_.now + kByteGap);
 }
 
 std::uint8_t Keyboard::in(std::uint16_t port, Time) {
   if (port == 0x64) return std::uint8_t(kStatusIdle | (output_full_ ? kOutputFull : 0));
-  output_full_ = false;  // port 0x60 gives the byte and keeps it
+  if (output_full_) {  // port 0x60 gives the byte and keeps it
+    output_full_ = false;
+    send_next();
+  }
   return data_;
 }
 

@@ -1,7 +1,7 @@
 // The keyboard and its controller: data port 0x60 (the byte last sent, scan code
 // set 1), status port 0x64 (bit 0: a byte came that port 0x60 has not given yet).
-// Each byte raises IRQ 1; bytes follow each other 1 ms apart. The last key pressed
-// repeats while it is held.
+// Each byte raises IRQ 1; bytes follow each other 1 ms apart, each once the one
+// before it was read. The last key pressed repeats while it is held.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,6 +36,7 @@ class Keyboard : public PortDevice {
  private:
   void send(std::uint16_t code, std::uint8_t release_bit);
   void queue(std::uint8_t byte);
+  void send_next();
   void deliver();
   void repeat();
   static int index(std::uint16_t code) { return (code & 0x7F) | (code > 0xFF ? 0x80 : 0); }

@@ -43,7 +43,8 @@ void Machine::run_timers_until(Time t) {
     if (goal > sched.now) {
       Time reached = pace ? std::max(sched.now, pace(goal)) : goal;
       sched.now = reached;
-      if (reached < goal) continue;  // host input arrived and was scheduled: look again
+      // host input arrived and was scheduled: the caller takes each interrupt it raises
+      if (reached < goal) return;
     }
     if (!next || next->when > t) return;
     next->cancel();
@@ -129,14 +130,16 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
 }
 
 void Machine::wait_until(Time t) {
+  // one event at a time, so that each interrupt is taken before the next event comes
   for (;;) {
     deliver_interrupts();
     Time next = sched.next_time();
-    if (next > t) break;
+    if (next > t) {
+      if (sched.now >= t) return;
+      next = t;
+    }
     advance_to(next);
   }
-  advance_to(t);
-  deliver_interrupts();
 }
 
 void Machine::spin() {

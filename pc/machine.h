@@ -130,7 +130,8 @@ class Machine {
   std::uint64_t port_accesses = 0;
 
  private:
-  // Moves the clock to `t`, firing every timer due by then.
+  // Moves the clock to `t`, firing every timer due by then; stops short of `t` when
+  // `pace` reports host input.
   void advance_to(Time t) {
     if (t < sched.next_time() && !pace) sched.now = std::max(sched.now, t);
     else run_timers_until(t);

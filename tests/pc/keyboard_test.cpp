@@ -62,19 +62,41 @@ TEST_F(KeyboardBytes, EachByteComesAloneOneMillisecondAfterThePrevious) {
   }
 }
 
-TEST_F(KeyboardBytes, DataPortKeepsTheLastByteAndStatusShowsANewOne) {
+TEST_F(KeyboardBytes, DataPortKeepsTheLastByteAndTheNextWaitsUntilItIsRead) {
   m.out(0x21, 0x02);  // IRQ 1 masked: nobody takes the bytes
   EXPECT_EQ(m.in(0x64) & 1, 0);
   kb.key_down(0xE050);
   m.wait(5 * kMillisecond);
   EXPECT_EQ(m.in(0x64) & 1, 1) << "a byte waits";
-  EXPECT_EQ(m.in(0x60), 0x50) << "the prefix was overwritten by the code after it";
+  EXPECT_EQ(m.in(0x60), 0xE0) << "the prefix is not overwritten by the code after it";
+  EXPECT_EQ(m.in(0x64) & 1, 1) << "reading it let the keyboard send the code";
+  EXPECT_EQ(m.in(0x60), 0x50);
   EXPECT_EQ(m.in(0x64) & 1, 0) << "reading the data port empties the output buffer";
   EXPECT_EQ(m.in(0x60), 0x50) << "...but the byte stays";
   kb.key_up(0xE050);
   m.wait(5 * kMillisecond);
+  EXPECT_EQ(m.in(0x60), 0xE0);
+  m.wait(5 * kMillisecond);
   EXPECT_EQ(m.in(0x60), 0xD0);
   EXPECT_TRUE(bytes.empty());
+}
+
+// Host input that comes in while the machine waits: the host's clock hands it over at
+// the moment it came, and each byte still gets its own interrupt.
+TEST_F(KeyboardBytes, HostInputDuringAWaitComesByteByByte) {
+  bool typed = false;
+  m.pace = [&](Time t) {
+    if (typed || t < 20 * kMillisecond) return t;
+    typed = true;
+    m.sched.now = 20 * kMillisecond;
+    kb.key_down(Keyboard::kBreak);
+    return m.now();
+  };
+  m.wait(200 * kMillisecond);
+  ASSERT_EQ(values(), (std::vector<std::uint8_t>{0xE0, 0x46, 0xE0, 0xC6}));
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    EXPECT_NEAR(double(bytes[i].at), double(20 * kMillisecond + Time(i) * Keyboard::kByteGap), double(5 * kMicrosecond))
+        << "byte " << i;
 }
 
 TEST_F(KeyboardBytes, PollingTheDataPortSkipsToTheNextByte) {
