@@ -1,6 +1,7 @@
 // TINY run by its front ends as a user runs it: the command line, the files it
 // leaves, its output and exit status.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -38,7 +39,9 @@ std::string ReadFile(const fs::path& p) {
 class TinyRuns : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / ("tiny_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // one folder per test and process: a sanitizer build's run may go on beside this one
+    dir_ = fs::path(testing::TempDir()) / ("tiny_" + std::to_string(getpid()) + "_" +
+                                           testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -102,8 +105,11 @@ TEST_F(TinyRuns, MachineFaultIsReported) {
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
   // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
+  // xvfb-run -a picks a free display number, but two started at once pick the same one:
+  // start the search at a number of this process's own
+  std::string server = " -n " + std::to_string(100 + getpid() % 800) + " ";
   Result r = RunTiny(std::string(kKeys) + " --screenshot=exit:" + At("end.txt"),
-                     "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a ");
+                     "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server);
   EXPECT_EQ(r.status, 7);
   // the program's output, then the screen it left
   ASSERT_EQ(r.out.substr(0, sizeof kOutput - 1), kOutput);
