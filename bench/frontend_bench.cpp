@@ -1,6 +1,7 @@
 // The front ends: how fast a headless run goes, what the window's real-time mode costs
 // while a program waits, and how long it takes from start to the first frame. The
-// window's figures need a display (run under xvfb-run -a with SDL_AUDIODRIVER=dummy).
+// window's figures need a display: SDL_AUDIODRIVER=dummy xvfb-run -a -s -noreset bench_frontends
+// (-noreset: a server that resets when the last window closes refuses the next one).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
