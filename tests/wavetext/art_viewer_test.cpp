@@ -90,6 +90,28 @@ TEST_F(ArtViewer, StartsAtTheTopWithTheArtAndTheBand) {
   EXPECT_EQ(vga.crtc.line_compare(), 0x3FF);
 }
 
+TEST_F(ArtViewer, LineCompareOnlyEverClearsTheOverflowBits) {
+  struct Case {
+    std::uint8_t overflow, max_scan;  // registers 0x07 and 0x09 before
+    std::uint16_t value;
+    std::uint8_t want_overflow, want_max_scan;
+  } cases[] = {
+      {0x1F, 0x4F, 0x17C, 0x1F, 0x0F},  // mode 3's values and 380
+      {0x1F, 0x4F, 0x07C, 0x0F, 0x0F},
+      {0x1F, 0x4F, 0x37C, 0x1F, 0x4F},
+      {0x0F, 0x0F, 0x37C, 0x0F, 0x0F},  // bits 8 and 9 never set them
+  };
+  vga.crtc.set(0x11, 0);  // registers 0-7 unprotected
+  for (const Case& c : cases) {
+    vga.crtc.set(0x07, c.overflow);
+    vga.crtc.set(0x09, c.max_scan);
+    set_line_compare(c.value);
+    EXPECT_EQ(vga.crtc.reg(0x07), c.want_overflow) << std::hex << c.value;
+    EXPECT_EQ(vga.crtc.reg(0x09), c.want_max_scan) << std::hex << c.value;
+    EXPECT_EQ(vga.crtc.reg(0x18), 0x7C);
+  }
+}
+
 TEST_F(ArtViewer, KeysMoveByTheirRules) {
   struct Case {
     int from;
