@@ -90,10 +90,15 @@ TEST(TextmenuAssets, ScreensShowTheirPictures) {
 TEST(TextmenuAssets, TitleUsesItsFiveColoursOnBlack) {
   pc::Machine m;
   std::vector<std::uint8_t> page = Shown(m, Built("title.crunched"));
-  std::set<int> colours;
-  for (int i = 0; i < 2000; ++i)
-    if (page[std::size_t(i * 2)] != ' ') colours.insert(page[std::size_t(i * 2 + 1)]);
-  EXPECT_EQ(colours, (std::set<int>{0x07, 0x0A, 0x0B, 0x0C, 0x0F}));
+  std::set<int> colours, box_colours;
+  for (int i = 0; i < 2000; ++i) {
+    std::uint8_t ch = page[std::size_t(i * 2)], attr = page[std::size_t(i * 2 + 1)];
+    if (ch != ' ') colours.insert(attr);
+    if (ch >= 0xB3 && ch <= 0xDA) box_colours.insert(attr);  // the box-drawing lines
+  }
+  const std::set<int> kFive{0x07, 0x0A, 0x0B, 0x0C, 0x0F};
+  EXPECT_EQ(colours, kFive);
+  EXPECT_EQ(box_colours, kFive) << "the logo's lines are drawn in all five";
 }
 
 TEST(TextmenuAssets, MenuIsWhiteAndLeavesTheEntriesBlank) {
