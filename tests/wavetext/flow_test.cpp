@@ -66,7 +66,11 @@ TEST_F(Flow, MusicThroughBothScenesThenTheCredits) {
   std::uint32_t ticks_before = m->mem.d(0x40, 0x6C);
   press(0x01, 3 * pc::kSecond);
   press(0x01, 6 * pc::kSecond);
+  std::vector<std::uint32_t> divisors;  // in the wave scene, then in the viewer
+  for (pc::Time t : {1 * pc::kSecond, 4 * pc::kSecond})
+    m->sched.add([this, &divisors] { divisors.push_back(m->pit.divisor()); }).at(t);
   EXPECT_EQ(pc::run_program(*m, program), 0);
+  EXPECT_EQ(divisors, (std::vector<std::uint32_t>{22512, 22512})) << "the music's 53 Hz";
   double end = double(m->now()) / pc::kSecond;
   EXPECT_NEAR(end, 6.0, 0.1);
   EXPECT_EQ(out,
