@@ -11,10 +11,10 @@
 namespace pc {
 
 namespace {
-// Levels in 16-bit units. One loud FM voice and one loud General MIDI note both come
-// out near -20 dBFS, so a busy tune of either kind stays under full scale; the sum
+// Levels in 16-bit units. Full FM mixes and General MIDI mixes of the same song come
+// out within a few dB of each other, a busy tune of either kind under full scale; the sum
 // saturates rather than wraps.
-constexpr float kOplGain = 0.7f;
+constexpr float kOplGain = 1.4f;
 constexpr float kMidiGain = 3.0f * 32767.0f;
 __extension__ using Wide = __int128;
 
