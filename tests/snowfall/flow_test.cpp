@@ -15,6 +15,7 @@
 #include "pc/keynames.h"
 #include "pc/machine.h"
 #include "pc/program.h"
+#include "pc/vga.h"
 #include "snowfall/snowfall.h"
 #include "tests/players/capture_devices.h"
 
@@ -30,6 +31,7 @@ struct Probe {
   double t;
   std::uint8_t mode;
   bool ledge;            // the red ledge is on the screen: the snowfall
+  std::uint8_t red;      // the red component of the ledge's colour, 0-63
   std::uint32_t picture; // a hash of the mode 13h frame
 };
 
@@ -47,10 +49,11 @@ struct Outcome {
   double end_s = 0;  // when the program ended
 
   // When the snowfall scene first showed.
-  double SnowStart() const {
+  double SnowStart() const { return FirstSnow() ? FirstSnow()->t : -1; }
+  const Probe* FirstSnow() const {
     for (const Probe& p : probes)
-      if (p.ledge) return p.t;
-    return -1;
+      if (p.ledge) return &p;
+    return nullptr;
   }
   // Frames a second of the snowfall, from the picture's changes in its first five seconds.
   double SnowPace() const {
@@ -99,7 +102,7 @@ Outcome RunSnowfallProgram(const std::string& tail, const std::vector<Key>& keys
   }
   pc::Scheduler::Timer* probe = nullptr;
   probe = &m.sched.add([&] {
-    Probe p{double(m.now()) / double(pc::kSecond), m.mem.b(0x40, 0x49), false, 0};
+    Probe p{double(m.now()) / double(pc::kSecond), m.mem.b(0x40, 0x49), false, m.vga->dac.entry(4)[0], 0};
     if (p.mode == 0x13) {
       p.ledge = m.mem.b(0xA000, 150 * 320 + 150) == 4;
       for (unsigned off = 0; off < 64000; ++off) p.picture = p.picture * 31 + m.mem.b(0xA000, std::uint16_t(off));
@@ -165,6 +168,8 @@ TEST(SnowfallFlow, ArgumentsChooseTheMusicAndThePace) {
     ExpectCleanExit(o);
     EXPECT_GE(o.SnowStart(), c.snow_from);
     EXPECT_LE(o.SnowStart(), c.snow_to);
+    ASSERT_TRUE(o.FirstSnow());
+    EXPECT_EQ(o.FirstSnow()->red, 42) << "the snowfall shows in the default colours at once";
     EXPECT_NEAR(o.SnowPace(), c.pace, c.pace * 0.1);
     EXPECT_EQ(o.opl_key_ons > 0, c.device == kOpl);
     EXPECT_EQ(o.mpu_bytes > 0, c.device == kMpu);
