@@ -26,18 +26,13 @@ std::string read_script_file(const std::string& path) {
   return text.str();
 }
 
-bool has_suffix(std::string_view s, std::string_view suffix) {
-  return s.size() > suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 Screenshot parse_screenshot(std::string_view v) {
   std::size_t colon = v.find(':');
   std::optional<When> when = colon == std::string_view::npos ? std::nullopt : parse_when(v.substr(0, colon), true);
-  if (!when) throw OptionError("--screenshot: expected WHEN:FILE, got '" + std::string(v) + "'");
-  std::string file(v.substr(colon + 1));
-  if (!has_suffix(file, ".png") && !has_suffix(file, ".txt") && !has_suffix(file, ".bin"))
-    throw OptionError("--screenshot: " + (file.empty() ? std::string("no file") : file) +
-                      " does not end in .png, .txt or .bin");
+  std::string file(when ? v.substr(colon + 1) : "");
+  if (file.empty()) throw OptionError("--screenshot: expected WHEN:FILE, got '" + std::string(v) + "'");
+  if (!file.ends_with(".png") && !file.ends_with(".txt") && !file.ends_with(".bin"))
+    throw OptionError("--screenshot: " + file + " does not end in .png, .txt or .bin");
   return {*when, file};
 }
 

@@ -86,6 +86,7 @@ TEST(Options, BadCommandLinesSayWhat) {
       {{"--wav="}, "--wav needs a value"},
       {{"--screenshot=1.png"}, "--screenshot: expected WHEN:FILE"},
       {{"--screenshot=1:shot.gif"}, "does not end in .png, .txt or .bin"},
+      {{"--screenshot=exit:"}, "--screenshot: expected WHEN:FILE, got 'exit:'"},
       {{"--screenshot=soon:a.png"}, "--screenshot: expected WHEN:FILE"},
       {{"--keys=1:Nokey"}, "--keys: bad key event '1:Nokey'"},
       {{"--keys=@/nonexistent/keys"}, "--keys: cannot read /nonexistent/keys"},
