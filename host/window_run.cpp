@@ -127,10 +127,13 @@ class RealTime {
   std::vector<Key> keys_;
 };
 
+// The text screen the program left stays in the terminal, as it stays on a PC's screen.
+// Piped or redirected, the standard output carries the program's own bytes only.
 void show_final_screen(const Session& s) {
+  if (!isatty(STDOUT_FILENO)) return;
   std::optional<pc::Frame> f = s.final_screen();
   if (!f || !f->text_mode) return;
-  std::string text = isatty(STDOUT_FILENO) ? page_ansi(f->raw) : page_text(f->raw);
+  std::string text = page_ansi(f->raw);
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 

@@ -111,9 +111,9 @@ TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   Result r = RunTiny(std::string(kKeys) + " --screenshot=exit:" + At("end.txt"),
                      "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server);
   EXPECT_EQ(r.status, 7);
-  // the program's output, then the screen it left
-  ASSERT_EQ(r.out.substr(0, sizeof kOutput - 1), kOutput);
-  EXPECT_EQ(r.out.substr(sizeof kOutput - 1), ReadFile(At("end.txt")));
+  // piped, the standard output is the program's own bytes; the screen it left is in the capture
+  EXPECT_EQ(r.out, kOutput);
+  EXPECT_NE(ReadFile(At("end.txt")).find("TINY ENDS"), std::string::npos);
 }
 
 }  // namespace
