@@ -62,13 +62,11 @@ void Machine::take_interrupts() {
   while (cpu.interrupts_enabled && pic.pending()) {
     int vec = pic.acknowledge();
     Regs r;
-    dispatch(std::uint8_t(vec), r);
+    interrupt(std::uint8_t(vec), r);
   }
 }
 
-void Machine::dispatch(std::uint8_t vec, Regs& r) { call_far(vector(vec), r); }
-
-void Machine::interrupt(std::uint8_t n, Regs& r) { dispatch(n, r); }
+void Machine::interrupt(std::uint8_t n, Regs& r) { call_far(vector(n), r); }
 
 void Machine::call_far(FarPtr target, Regs& r) {
   const Routine* routine = cpu.find(target);

@@ -138,7 +138,6 @@ class Machine {
   }
   void run_timers_until(Time t);
   void take_interrupts();
-  void dispatch(std::uint8_t vec, Regs& r);
   void poll_skip(std::uint16_t port, std::uint8_t value);
 
   Config cfg_;

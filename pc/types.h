@@ -7,7 +7,6 @@ namespace pc {
 
 // Virtual time in picoseconds since the machine was switched on.
 using Time = std::int64_t;
-constexpr Time kPicosecond = 1;
 constexpr Time kMicrosecond = 1'000'000;
 constexpr Time kMillisecond = 1'000'000'000;
 constexpr Time kSecond = 1'000'000'000'000;
