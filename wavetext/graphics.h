@@ -50,15 +50,28 @@ inline int rounded(long double v) {
   return static_cast<int>(static_cast<double>(shifted - kShift));
 }
 
-// Inline: the wave field projects 34400 points a frame, two at each depth.
-inline void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z) {
-  // The factor is kept at extended precision for x and stored as a float for y, as
-  // the coprocessor code did.
-  auto d = std::int16_t(eye_z - *z);
+// The perspective factor of one depth. It is kept at extended precision for x and
+// stored as a float for y, as the coprocessor code did.
+struct Projection {
+  long double x_factor;
+  float y_factor;
+};
+inline Projection projection_at(std::int16_t z) {
+  auto d = std::int16_t(eye_z - z);
   long double factor = static_cast<long double>(eye_z) / d;
-  float stored = static_cast<float>(factor);
-  *x = std::int16_t(rounded(factor * *x) + center_x);
-  *y = std::int16_t(rounded(static_cast<long double>(stored) * *y) + center_y);
+  return {factor, static_cast<float>(factor)};
+}
+inline std::int16_t projected_x(const Projection& p, std::int16_t x) {
+  return std::int16_t(rounded(p.x_factor * x) + center_x);
+}
+inline std::int16_t projected_y(const Projection& p, std::int16_t y) {
+  return std::int16_t(rounded(static_cast<long double>(p.y_factor) * y) + center_y);
+}
+
+inline void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z) {
+  Projection p = projection_at(*z);
+  *x = projected_x(p, *x);
+  *y = projected_y(p, *y);
 }
 
 void draw_text(std::int16_t x, std::int16_t y, std::uint16_t colour, const char* text, std::uint16_t frame);

@@ -1,5 +1,7 @@
 #include "wavetext/wave_scene.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -27,24 +29,72 @@ void load_wave_palette() {
   set_dac(kCaptionColour, 63, 63, 63);
 }
 
+constexpr int kLines = 43;     // x = -640, -610, ..., 620
+constexpr int kDepths = 400;   // i = 0 ... 399
+constexpr int kRing = 512;     // more than a frame's depths plus one frame's step
+
+// Each frame the wave moves on by 8 depth steps, so all but 8 of a frame's 400 sine
+// arguments (i + s) were the last frame's too: the swung x of every line for one
+// argument is kept in a ring and worked out only when the argument is new.
+struct SwingRing {
+  int argument[kRing];
+  std::int16_t swung[kRing][kLines];
+  SwingRing() { std::fill(std::begin(argument), std::end(argument), kNoArgument); }
+  static constexpr int kNoArgument = -1 << 30;
+
+  const std::int16_t* at(int n) {
+    int slot = n & (kRing - 1);
+    if (argument[slot] != n) {
+      argument[slot] = n;
+      for (int l = 0; l < kLines; ++l) {
+        auto x = std::int16_t(-640 + 30 * l);
+        std::int16_t q = std::int16_t(x >> 4);
+        double a = n / 50.0 + q;
+        swung[slot][l] = static_cast<std::int16_t>(x + 50 * std::sin(a));
+      }
+    }
+    return swung[slot];
+  }
+};
+
+// The projection of each depth does not change from frame to frame; floor and sheet
+// points of one depth share their projected x.
+struct DepthRow {
+  Projection projection;
+  std::int16_t floor_y, sheet_y;
+};
+
+const DepthRow* depth_rows() {
+  static const auto rows = [] {
+    std::array<DepthRow, kDepths> r{};
+    for (std::int16_t i = 0; i < kDepths; ++i) {
+      Projection p = projection_at(i);
+      r[std::size_t(i)] = {p, projected_y(p, 100), std::int16_t(projected_y(p, i) - 110)};
+    }
+    return r;
+  }();
+  return rows.data();
+}
+
+}  // namespace
+
 // The 43 lines, each 400 points deep, once as the floor and once as the sheet.
 void draw_wave_field(std::uint16_t frame) {
+  static SwingRing ring;
+  const DepthRow* rows = depth_rows();
   auto s = std::int16_t(8 * phase);
-  for (std::int16_t x = -640; x < 640; x = std::int16_t(x + 30)) {
-    std::int16_t q = std::int16_t(x >> 4);
-    for (std::int16_t i = 0; i <= 399; ++i) {
-      double a = (i + s) / 50.0 + q;
-      auto w = static_cast<std::int16_t>(x + 50 * std::sin(a));
-      std::int16_t px = w, py = 100;
-      project_point(&px, &py, &i);
-      put_pixel(std::uint16_t(px), std::uint16_t(py), kFloorColour, frame);
-      px = w;
-      py = i;
-      project_point(&px, &py, &i);
-      put_pixel(std::uint16_t(px), std::uint16_t(py - 110), kSheetColour, frame);
+  for (int l = 0; l < kLines; ++l) {
+    for (std::int16_t i = 0; i < kDepths; ++i) {
+      std::int16_t w = ring.at(i + s)[l];
+      const DepthRow& row = rows[i];
+      std::int16_t px = projected_x(row.projection, w);
+      put_pixel(std::uint16_t(px), std::uint16_t(row.floor_y), kFloorColour, frame);
+      put_pixel(std::uint16_t(px), std::uint16_t(row.sheet_y), kSheetColour, frame);
     }
   }
 }
+
+namespace {
 
 void draw_caption(std::uint16_t frame) {
   const char* t = captions[caption_index];

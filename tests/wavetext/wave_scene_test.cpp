@@ -8,6 +8,7 @@
 #include "pc/machine.h"
 #include "pc/vga.h"
 #include "wavetext/graphics.h"
+#include "tests/wavetext/wave_model.h"
 
 extern const unsigned char caption_font_bin[];
 
@@ -96,6 +97,33 @@ TEST_F(WaveScene, CaptionsFlyInTurnAndTheEdgeRowsStayBlack) {
   }
   EXPECT_EQ(next, std::size(shown));
   EXPECT_EQ(phase, 110);
+}
+
+
+// The program's frames against the plain model, from the first frame on and across the
+// phase's wrap, where the sine arguments jump.
+TEST_F(WaveScene, FieldAndBlurAreThePlainModelsFrameForFrame) {
+  set_up_only();
+  std::vector<std::uint8_t> model(64000, 0);
+  auto check_frames = [&](int count) {
+    for (int n = 0; n < count; ++n) {
+      std::int16_t start_phase = phase;
+      std::int16_t start_depth = depth;
+      std::uint16_t start_caption = caption_index;
+      wave_model::draw_field(model.data(), start_phase);
+      for (int y : {0, 199, 198, 130}) std::fill_n(model.begin() + y * 320, 320, 0);
+      wave_model::blur(model.data());
+      m.mem.write(pc::FarPtr{kProbe, 0}, model.data(), 64000);
+      draw_text_projected(-242, 78, start_depth, 100, 4, 3, captions[start_caption], kProbe);
+      for (std::uint16_t o = 0; o < 64000; ++o) model[o] = m.mem.b(kProbe, o);
+      wave_frame(kFrame);
+      for (std::uint16_t o = 0; o < 64000; ++o)
+        ASSERT_EQ(screen(o % 320, o / 320), model[o]) << "phase " << start_phase << " at " << o % 320 << "," << o / 320;
+    }
+  };
+  check_frames(12);
+  phase = 32763;
+  check_frames(8);
 }
 
 }  // namespace
