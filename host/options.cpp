@@ -4,6 +4,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/config_file.h"
+
 namespace host {
 
 namespace {
@@ -36,17 +38,18 @@ Screenshot parse_screenshot(std::string_view v) {
   return {*when, file};
 }
 
-// Applies one `--name[=value]`; false when there is no such option.
-bool apply(Options& o, std::string_view name, std::optional<std::string_view> value) {
+// Applies one option; false when there is no such option. `shown` is the option as the
+// messages name it: `--name` on the command line, `name` in the config file.
+bool apply(Options& o, std::string_view name, std::optional<std::string_view> value, const std::string& shown) {
   auto need = [&](const char* what) -> std::string_view {
-    if (!value || value->empty()) throw OptionError("--" + std::string(name) + " needs a value: " + what);
+    if (!value || value->empty()) throw OptionError(shown + " needs a value: " + what);
     return *value;
   };
   auto flag = [&](bool& b) {
-    if (value) throw OptionError("--" + std::string(name) + " takes no value");
+    if (value) throw OptionError(shown + " takes no value");
     b = true;
   };
-  auto bad = [&](const char* what) { return OptionError("--" + std::string(name) + ": " + what + ", got '" + std::string(*value) + "'"); };
+  auto bad = [&](const char* what) { return OptionError(shown + ": " + what + ", got '" + std::string(*value) + "'"); };
   if (name == "headless") flag(o.headless);
   else if (name == "fullscreen") flag(o.fullscreen);
   else if (name == "stats") flag(o.stats);
@@ -91,6 +94,58 @@ bool apply(Options& o, std::string_view name, std::optional<std::string_view> va
   return true;
 }
 
+// The options a config file may set: those a person sets once. A flag among them takes
+// yes or no there, and on the command line as well, so that the command line can undo
+// what the file sets.
+struct Settable {
+  std::string_view name;
+  bool Options::*flag;  // null for an option with a value
+};
+constexpr Settable kSettable[] = {
+    {"scale", nullptr}, {"fullscreen", &Options::fullscreen}, {"soundfont", nullptr}, {"midi-port", nullptr}};
+
+const Settable* settable(std::string_view name) {
+  for (const Settable& s : kSettable)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+bool yes_or_no(std::string_view value, const std::string& shown) {
+  for (std::string_view yes : {"yes", "true", "on", "1"})
+    if (value == yes) return true;
+  for (std::string_view no : {"no", "false", "off", "0"})
+    if (value == no) return false;
+  throw OptionError(shown + ": expected yes or no, got '" + std::string(value) + "'");
+}
+
+// As apply(), and a settable flag takes yes or no.
+bool apply_setting(Options& o, std::string_view name, std::optional<std::string_view> value, const std::string& shown) {
+  const Settable* s = settable(name);
+  if (s && s->flag && value) {
+    o.*(s->flag) = yes_or_no(*value, shown);
+    return true;
+  }
+  return apply(o, name, value, shown);
+}
+
+std::string settable_names() {
+  std::string names;
+  for (const Settable& s : kSettable) names += (names.empty() ? "" : ", ") + std::string(s.name);
+  return names;
+}
+
+void apply_config(Options& o, const std::string& path, bool must_exist) {
+  for (const ConfigLine& c : read_config(path, must_exist)) {
+    std::string where = path + ":" + std::to_string(c.line) + ": ";
+    if (!settable(c.key)) throw OptionError(where + "unknown key '" + c.key + "' (the file takes " + settable_names() + ")");
+    try {
+      apply_setting(o, c.key, c.value, c.key);
+    } catch (const OptionError& e) {
+      throw OptionError(where + e.what());
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> parse_clock(std::string_view t) {
@@ -103,8 +158,12 @@ std::optional<std::uint32_t> parse_clock(std::string_view t) {
   return ((*h * 60 + *m) * 60 + *s) * 100 + *c;
 }
 
-Options parse_options(const std::vector<std::string>& args) {
-  Options o;
+Options parse_options(const std::vector<std::string>& args, const std::string& default_config) {
+  struct Word {
+    std::string_view name;
+    std::optional<std::string_view> value;
+  };
+  std::vector<Word> words;
   std::size_t i = 0;
   for (; i < args.size(); ++i) {
     std::string_view a = args[i];
@@ -114,10 +173,37 @@ Options parse_options(const std::vector<std::string>& args) {
     }
     if (a.size() < 3 || a.substr(0, 2) != "--") break;
     std::size_t eq = a.find('=');
-    std::string_view name = a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2);
-    std::optional<std::string_view> value;
-    if (eq != std::string_view::npos) value = a.substr(eq + 1);
-    if (!apply(o, name, value)) throw OptionError("unknown option --" + std::string(name) + " (see --help)");
+    Word w{a.substr(2, eq == std::string_view::npos ? std::string_view::npos : eq - 2), std::nullopt};
+    if (eq != std::string_view::npos) w.value = a.substr(eq + 1);
+    words.push_back(w);
+  }
+
+  // the config file first, so that the command line overrides it; --help and
+  // --version read none, so that they work whatever the file holds
+  std::optional<std::string> config;
+  bool no_config = false, reads_none = false;
+  for (const Word& w : words) {
+    if (w.name == "config") {
+      if (!w.value || w.value->empty()) throw OptionError("--config needs a value: FILE");
+      config = std::string(*w.value);
+    } else if (w.name == "no-config") {
+      if (w.value) throw OptionError("--no-config takes no value");
+      no_config = true;
+    } else if (w.name == "help" || w.name == "version") {
+      reads_none = true;
+    }
+  }
+  if (config && no_config) throw OptionError("--config and --no-config exclude each other");
+  Options o;
+  if (!no_config && !reads_none) {
+    if (config) apply_config(o, *config, true);
+    else if (!default_config.empty()) apply_config(o, default_config, false);
+  }
+
+  for (const Word& w : words) {
+    if (w.name == "config" || w.name == "no-config") continue;
+    std::string shown = "--" + std::string(w.name);
+    if (!apply_setting(o, w.name, w.value, shown)) throw OptionError("unknown option " + shown + " (see --help)");
   }
   for (; i < args.size(); ++i) o.command_tail += " " + args[i];
   if (o.command_tail.size() > kMaxTail)
@@ -125,7 +211,7 @@ Options parse_options(const std::vector<std::string>& args) {
   return o;
 }
 
-std::string usage(const std::string& program) {
+std::string usage(const std::string& program, const std::string& default_config) {
   return "usage: " + program + R"( [OPTIONS] [--] [DOS ARGUMENTS...]
   --headless             no window, no sound device; as fast as possible, reproducible
   --scale=N              window size as N times the 4:3 picture (default 1)
@@ -141,7 +227,13 @@ std::string usage(const std::string& program) {
   --soundfont=FILE       General MIDI SoundFont for the MPU-401's synthesizer
   --midi-port=PORT       send the MPU-401's MIDI to this ALSA port instead
   --stats                at exit: emulated seconds, frames, late frames, underruns, CPU
+  --config=FILE          read the defaults from FILE instead
+  --no-config            read no config file
   --help, --version
+Config file: `key = value` lines with the defaults of )" + settable_names() + R"(
+(a flag takes yes or no, on the command line too: --fullscreen=no); looked for as
+$XDG_CONFIG_HOME/)" + kConfigFolder + "/" + kConfigName + R"(, else ~/.config/)" + kConfigFolder + "/" + kConfigName + R"(
+(here: )" + (default_config.empty() ? std::string("none, as neither variable is set") : default_config) + R"(). The command line overrides it.
 )";
 }
 

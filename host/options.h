@@ -43,13 +43,16 @@ struct OptionError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// `args` excludes the program's own name. Throws OptionError.
-Options parse_options(const std::vector<std::string>& args);
+// `args` excludes the program's own name. The config file's settings come first and the
+// command line overrides them: the file is `default_config` (none when empty; a missing
+// one is no error), or the one --config=FILE names; --no-config, --help and --version
+// read none. Throws OptionError; for the file's lines, what() names the file and line.
+Options parse_options(const std::vector<std::string>& args, const std::string& default_config = "");
 
 // "HH:MM:SS.hh" as hundredths of a second since midnight.
 std::optional<std::uint32_t> parse_clock(std::string_view text);
 
-// The options' summary, for --help.
-std::string usage(const std::string& program);
+// The options' summary, for --help; it says where the config file is looked for.
+std::string usage(const std::string& program, const std::string& default_config);
 
 }  // namespace host

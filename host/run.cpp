@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "host/config_file.h"
 #include "host/front_ends.h"
 #include "host/options.h"
+#include "host/version.h"
 
 namespace host {
 
@@ -18,15 +20,16 @@ constexpr int kStatusHostError = 1;
 int run(int argc, char** argv, const pc::Program& program) {
   std::string self = argc > 0 ? argv[0] : program.name;
   if (std::size_t slash = self.rfind('/'); slash != std::string::npos) self.erase(0, slash + 1);
+  const std::string config = default_config_path();
   Options o;
   try {
-    o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), config);
   } catch (const OptionError& e) {
     std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
     return kStatusUsage;
   }
   if (o.help) {
-    std::fputs(usage(self).c_str(), stdout);
+    std::fputs(usage(self, config).c_str(), stdout);
     return 0;
   }
   if (o.version) {

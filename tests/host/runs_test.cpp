@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 
 namespace {
@@ -93,6 +94,47 @@ TEST_F(TinyRuns, BadOptionRunsNothing) {
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "tiny: --until: expected seconds (2.5) or a frame number (175f), got 'soon'\n");
   EXPECT_FALSE(fs::exists(At("x.txt")));
+}
+
+TEST_F(TinyRuns, TheConfigFileIsReadBeforeAnythingRuns) {
+  fs::create_directories(At("xdg/dosintros"));
+  fs::create_directories(At("home/.config/dosintros"));
+  std::ofstream(At("xdg/dosintros/dosintros.conf")) << "scale = 2\nfullscreen = perhaps\n";
+  std::ofstream(At("home/.config/dosintros/dosintros.conf")) << "# mine\nmidi-port =\n";
+  const std::string xdg = "XDG_CONFIG_HOME=" + At("xdg") + " ";
+  const std::string home = "env -u XDG_CONFIG_HOME HOME=" + At("home") + " ";
+  struct Case {
+    std::string prefix, args;
+    int status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {xdg, "", 2, "tiny: " + At("xdg/dosintros/dosintros.conf") + ":2: fullscreen: expected yes or no, got 'perhaps'\n"},
+      {home, "", 2, "tiny: " + At("home/.config/dosintros/dosintros.conf") + ":2: midi-port needs a value: PORT\n"},
+      {xdg, "--no-config", 7, kOutput},
+      {xdg, "--config=" + At("none.conf"), 2, "tiny: " + At("none.conf") + ": cannot read: No such file or directory\n"},
+      {"XDG_CONFIG_HOME=" + At("empty") + " ", "", 7, kOutput},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prefix + c.args);
+    Result r = RunTiny("--headless " + std::string(kKeys) + " " + c.args + " --screenshot=exit:" + At("x.txt"),
+                       c.prefix, "&1");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(fs::exists(At("x.txt")), c.status == 7) << "nothing runs after a bad file";
+    fs::remove(At("x.txt"));
+  }
+}
+
+TEST_F(TinyRuns, VersionAndHelp) {
+  Result v = RunTiny("--version");
+  EXPECT_EQ(v.status, 0);
+  // the project's version, and in a git checkout what git describes
+  EXPECT_TRUE(std::regex_match(v.out, std::regex("tiny " PROJECT_VERSION "( \\(git [0-9a-z.-]+\\))?\n"))) << v.out;
+  Result h = RunTiny("--help", "XDG_CONFIG_HOME=/etc/mine ");
+  EXPECT_EQ(h.status, 0);
+  EXPECT_TRUE(h.out.starts_with("usage: tiny [OPTIONS] [--] [DOS ARGUMENTS...]\n")) << h.out;
+  EXPECT_NE(h.out.find("(here: /etc/mine/dosintros/dosintros.conf)"), std::string::npos) << h.out;
 }
 
 TEST_F(TinyRuns, MachineFaultIsReported) {
