@@ -146,7 +146,7 @@ std::uint16_t plain_key(std::uint16_t word) {
 
 void wait_for_key(Machine& m) {
   m.sti();
-  while (buffer_empty(m)) m.spin();
+  while (buffer_empty(m)) m.halt();
 }
 
 void keyboard_service(Machine& m, Regs& r) {

@@ -87,8 +87,6 @@ std::uint8_t Keyboard::in(std::uint16_t port, Time) {
 // Commands to the keyboard (LEDs, rates) are not taken: the programs send none.
 void Keyboard::out(std::uint16_t, std::uint8_t, Time) {}
 
-Time Keyboard::stable_until(std::uint16_t, Time) { return std::min(byte_timer_.when, repeat_timer_.when); }
-
 Keyboard& install_keyboard(Machine& m) {
   auto dev = std::make_unique<Keyboard>(m.sched, m.pic);
   Keyboard& kb = *dev;

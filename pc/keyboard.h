@@ -31,7 +31,6 @@ class Keyboard : public PortDevice {
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
-  Time stable_until(std::uint16_t port, Time now) override;
 
  private:
   void send(std::uint16_t code, std::uint8_t release_bit);

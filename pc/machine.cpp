@@ -8,19 +8,15 @@
 namespace pc {
 
 namespace {
-Machine* g_current = nullptr;
 constexpr std::uint16_t kBiosSeg = 0xF000;
 constexpr int kMaxNesting = 64;
 }  // namespace
 
-Machine& Machine::current() {
-  if (!g_current) throw std::logic_error("no machine is running");
-  return *g_current;
-}
+void Machine::no_machine() { throw std::logic_error("no machine is running"); }
 
 Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
-  previous_ = g_current;
-  g_current = this;
+  previous_ = current_;
+  current_ = this;
   ports.map(0x20, 0x21, &pic);
   ports.map(0x40, 0x43, &pit);
   // Vectors nobody claims point at an IRET, as the BIOS leaves them.
@@ -29,7 +25,7 @@ Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
   install_bios_timer(*this);
 }
 
-Machine::~Machine() { g_current = previous_; }
+Machine::~Machine() { current_ = previous_; }
 
 void Machine::set_vector(std::uint8_t n, FarPtr p) {
   mem.set_w(0, std::uint16_t(n * 4), p.off);
@@ -48,7 +44,6 @@ void Machine::run_timers_until(Time t) {
     }
     if (!next || next->when > t) return;
     next->cancel();
-    ++activity_;
     next->fire();
   }
 }
@@ -76,7 +71,6 @@ void Machine::call_far(FarPtr target, Regs& r) {
     throw MachineFault(msg);
   }
   if (depth_ >= kMaxNesting) throw MachineFault("interrupt handlers nested too deep");
-  ++activity_;
   bool flag = cpu.interrupts_enabled;
   cpu.interrupts_enabled = false;
   ++depth_;
@@ -89,37 +83,6 @@ void Machine::call_far(FarPtr target, Regs& r) {
     }
   } leave{*this, flag};
   (*routine)(r);
-}
-
-std::uint8_t Machine::in(std::uint16_t port) {
-  ++port_accesses;
-  advance_to(sched.now + port_cost);
-  deliver_interrupts();
-  std::uint8_t v = ports.in(port, sched.now);
-  poll_skip(port, v);
-  return v;
-}
-
-void Machine::poll_skip(std::uint16_t port, std::uint8_t value) {
-  std::uint32_t key = std::uint32_t(port) << 8 | value;
-  if (poll_activity_ == activity_ && poll_key_ == key) {
-    // The same read again with nothing in between: a polling loop. Nothing can change
-    // what it reads before the device says so or an event comes.
-    PortDevice* dev = ports.owner(port);
-    Time until = dev ? dev->stable_until(port, sched.now) : kNever;
-    until = std::min(until, sched.next_time());
-    if (until != kNever && until > sched.now + port_cost) wait_until(until - port_cost);
-  }
-  poll_key_ = key;
-  poll_activity_ = ++activity_;
-}
-
-void Machine::out(std::uint16_t port, std::uint8_t value) {
-  ++port_accesses;
-  ++activity_;
-  advance_to(sched.now + port_cost);
-  deliver_interrupts();
-  ports.out(port, value, sched.now);
 }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {
@@ -140,18 +103,11 @@ void Machine::wait_until(Time t) {
   }
 }
 
-void Machine::spin() {
-  // A spin is a read of a pseudo port that never changes.
-  advance_to(sched.now + port_cost);
+void Machine::halt() {
+  Time next = sched.next_time();
+  if (next == kNever) throw MachineFault("the program waits for an event that never comes");
+  advance_to(next);
   deliver_interrupts();
-  constexpr std::uint32_t kSpinKey = 0xFFFFFFFF;
-  if (poll_activity_ == activity_ && poll_key_ == kSpinKey) {
-    Time until = sched.next_time();
-    if (until == kNever) throw MachineFault("the program waits for an event that never comes");
-    if (until > sched.now) wait_until(until);
-  }
-  poll_key_ = kSpinKey;
-  poll_activity_ = ++activity_;
 }
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 // The virtual PC: memory, port bus, interrupts and one virtual clock, with the
 // devices and firmware attached to them. A program runs on the machine's thread;
-// time passes at port accesses and waits, and interrupts are taken there.
+// time passes at port accesses and waits, and interrupts are taken there. Every
+// access costs its bus time, always: a program that counts its reads counts time.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -67,15 +68,27 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The machine the program-facing calls (pc/pc.h) go to.
-  static Machine& current();
+  // The machine the program-facing calls (pc/pc.h) go to; inline, as every port
+  // access of a program goes through it.
+  static Machine& current() {
+    if (!current_) no_machine();
+    return *current_;
+  }
 
   const Config& config() const { return cfg_; }
   Time now() const { return sched.now; }
 
-  // --- buses as the CPU sees them; each access costs virtual time ---
-  std::uint8_t in(std::uint16_t port);
-  void out(std::uint16_t port, std::uint8_t value);
+  // --- buses as the CPU sees them; each access costs `port_cost` ---
+  std::uint8_t in(std::uint16_t port) {
+    ++port_accesses;
+    pass(port_cost);
+    return ports.in(port, sched.now);
+  }
+  void out(std::uint16_t port, std::uint8_t value) {
+    ++port_accesses;
+    pass(port_cost);
+    ports.out(port, value, sched.now);
+  }
   // A 16-bit OUT: low byte to `port`, high byte to `port + 1`.
   void out16(std::uint16_t port, std::uint16_t value);
 
@@ -98,8 +111,11 @@ class Machine {
   void wait_until(Time t);
   void wait(Time dt) { wait_until(now() + dt); }
   // One pass of a loop that only looks at memory: a little time passes and
-  // pending interrupts come in; a loop of nothing but these skips to the next event.
-  void spin();
+  // pending interrupts come in.
+  void spin() { pass(kLoopPass); }
+  // The firmware's idle wait (the BIOS waiting for a key): nothing runs until the next
+  // event, which no program can observe. Only firmware calls it.
+  void halt();
 
   // --- program ---
   [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
@@ -126,10 +142,22 @@ class Machine {
   std::function<Time(Time t)> pace;
   std::function<void(std::string_view)> on_stdout;
 
+  // One ISA bus cycle: an 8-bit access at 8.33 MHz with its wait states, about 1 us.
   Time port_cost = kMicrosecond;
+  // One pass of a short loop over memory on this CPU.
+  static constexpr Time kLoopPass = kMicrosecond;
   std::uint64_t port_accesses = 0;
 
  private:
+  // The CPU works for `dt`: the clock moves on, every timer due by then fires and the
+  // interrupts they raise come in. The common case (no timer due, no host pacing) is
+  // one addition and one compare.
+  void pass(Time dt) {
+    Time t = sched.now + dt;
+    if (t < sched.next_time() && !pace) sched.now = t;
+    else run_timers_until(t);
+    deliver_interrupts();
+  }
   // Moves the clock to `t`, firing every timer due by then; stops short of `t` when
   // `pace` reports host input.
   void advance_to(Time t) {
@@ -138,14 +166,12 @@ class Machine {
   }
   void run_timers_until(Time t);
   void take_interrupts();
-  void poll_skip(std::uint16_t port, std::uint8_t value);
+
+  [[noreturn]] static void no_machine();
+  static inline Machine* current_ = nullptr;
 
   Config cfg_;
   Machine* previous_ = nullptr;
-  // the last read, to notice a polling loop
-  std::uint64_t activity_ = 0;
-  std::uint64_t poll_activity_ = ~0ull;
-  std::uint32_t poll_key_ = 0;
   int depth_ = 0;
 };
 

@@ -31,13 +31,6 @@ std::uint8_t Mpu401::in(std::uint16_t port, Time now) {
   return s;
 }
 
-Time Mpu401::stable_until(std::uint16_t port, Time now) {
-  if (port == kDataPort) return now;  // reading takes the answer away
-  drain(now);
-  // Only a byte leaving a full FIFO changes the status by itself.
-  return fifo_.size() >= kFifoSize ? fifo_.front() : kNever;
-}
-
 void Mpu401::answer(std::uint8_t v) {
   data_ = v;
   has_data_ = true;

@@ -33,7 +33,6 @@ class Mpu401 : public PortDevice {
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
-  Time stable_until(std::uint16_t port, Time now) override;
 
   bool uart_mode() const { return uart_; }
   // Bytes offered while the FIFO was full, and so lost.

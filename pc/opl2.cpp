@@ -53,17 +53,6 @@ std::uint8_t Opl2::in(std::uint16_t port, Time now) {
   return port == kAddressPort ? status(now) : 0xFF;
 }
 
-Time Opl2::stable_until(std::uint16_t port, Time now) {
-  if (port != kAddressPort) return now;
-  status(now);
-  Time until = kNever;
-  for (const Timer* t : {&t1_, &t2_})
-    if (t->running && !t->masked && !t->flag) until = std::min(until, t->next_overflow);
-  // With no timer on its way the status never changes: reads of it are the delay
-  // loops of register writes, and each must take its bus time, not skip ahead.
-  return until == kNever ? now : until;
-}
-
 void Opl2::control(std::uint8_t value, Time now) {
   catch_up(t1_, now);
   catch_up(t2_, now);

@@ -28,7 +28,6 @@ class Opl2 : public PortDevice {
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
-  Time stable_until(std::uint16_t port, Time now) override;
 
   // --- the mixer's side ---
   // Virtual time of the oldest write the chip has not seen yet, or kNever.

@@ -13,9 +13,6 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual std::uint8_t in(std::uint16_t port, Time now) = 0;
   virtual void out(std::uint16_t port, std::uint8_t value, Time now) = 0;
-  // The earliest time at which a read of `port` could return something else, given no
-  // further writes and no interrupt. Polling loops skip straight to it.
-  virtual Time stable_until(std::uint16_t /*port*/, Time now) { return now; }
 };
 
 class PortBus {

@@ -26,12 +26,6 @@ std::uint8_t Vga::in(std::uint16_t port, Time now) {
   return status_.value;
 }
 
-Time Vga::stable_until(std::uint16_t port, Time now) {
-  if (port != 0x3DA) return now;
-  update_status(now);
-  return status_.until;
-}
-
 void Vga::start_frames() {
   Time now = m_.now();
   std::uint64_t n = beam_at(now).frame;

@@ -41,7 +41,6 @@ class Vga : public PortDevice {
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t, std::uint8_t, Time) override {}
-  Time stable_until(std::uint16_t port, Time now) override;
 
   // Starts the beam's events: frame start (preset row scan latch), end of display
   // (on_frame), vertical retrace start (start address latch).

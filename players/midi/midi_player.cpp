@@ -8,6 +8,7 @@
 #include "players/midi/midi_song.h"
 #include "players/midi/mpu_uart.h"
 #include "players/midi/opl_fm.h"
+#include "players/midi/timer_count.h"
 
 namespace {
 
@@ -70,13 +71,6 @@ void MidiTimer() {
   }
 }
 
-// The timer clocks left until its next interrupt.
-std::uint16_t TimerCountLeft() {
-  pc::outportb(0x43, 0x00);  // latch channel 0's count
-  std::uint8_t low = pc::inportb(0x40);
-  return std::uint16_t(low | pc::inportb(0x40) << 8);
-}
-
 // Channel 0, low then high byte, in `mode`: 2 (rate generator, whose count runs down
 // once an interrupt, so that a latched count is the time left) for the player, 3
 // (square wave) as the BIOS has it.
@@ -122,7 +116,7 @@ void MidiPlaySong(pc::FarPtr song) {
   if (midi::OpenSong(song.linear(), g_song)) {
     g_clock = midi::StartClock(g_song.division);
     // the song is this far on when the next tick comes
-    std::uint16_t left = TimerCountLeft();
+    std::uint16_t left = midi::TimerCount();  // clocks to the next tick, in mode 2
     g_song_clocks = std::int64_t(left) - kPlayerDivisor;
     g_playing = 0xFFFF;
     PlayEventsBefore(left / 2);  // what lies at tick 0 sounds at once

@@ -1,6 +1,7 @@
 #include "players/midi/mpu_uart.h"
 
 #include "pc/pc.h"
+#include "players/midi/timer_count.h"
 
 namespace midi {
 
@@ -9,8 +10,10 @@ namespace {
 constexpr std::uint8_t kBusy = 0x40;    // status: cannot take a byte now
 constexpr std::uint8_t kNoData = 0x80;  // status: nothing to read
 constexpr std::uint8_t kAck = 0xFE, kReset = 0xFF, kUartMode = 0x3F;
-// Status reads before a byte is given up on while sending, with interrupts off.
-constexpr int kPatience = 256;
+// How long a byte waits for room, in timer count units: 1 ms at the player's rate
+// (mode 2), 0.5 ms in the BIOS's square wave mode. A byte leaves a full FIFO every
+// 320 us, so only an interface that takes nothing any more makes a byte wait so long.
+constexpr std::uint32_t kSendPatience = 1193;
 // BIOS clock ticks (55 ms each) within which a command must be answered: between one
 // and two ticks of waiting.
 constexpr std::uint16_t kAnswerTicks = 2;
@@ -18,10 +21,19 @@ constexpr std::uint16_t kAnswerTicks = 2;
 std::uint16_t g_port = 0x330;
 bool g_present = false;
 
-bool WaitStatusClear(std::uint8_t bit) {
-  for (int i = 0; i < kPatience; ++i)
-    if (!(pc::inportb(std::uint16_t(g_port + 1)) & bit)) return true;
-  return false;
+// With interrupts off, the BIOS clock stands: the wait for room is measured on the
+// timer's count, which runs down and reloads at each interrupt (the few units after a
+// reload go uncounted, so the wait is never cut short).
+bool WaitForRoom() {
+  std::uint16_t last = midi::TimerCount();
+  std::uint32_t waited = 0;
+  while (pc::inportb(std::uint16_t(g_port + 1)) & kBusy) {
+    std::uint16_t now = midi::TimerCount();
+    waited += now <= last ? last - now : last;
+    last = now;
+    if (waited >= kSendPatience) return false;
+  }
+  return true;
 }
 
 // With interrupts on: waits for `bit` to clear until the BIOS clock has moved on kAnswerTicks.
@@ -42,7 +54,7 @@ bool Command(std::uint8_t cmd) {
 }
 
 void Send(std::uint8_t b) {
-  if (g_present && WaitStatusClear(kBusy)) pc::outportb(g_port, b);
+  if (g_present && WaitForRoom()) pc::outportb(g_port, b);
 }
 
 }  // namespace

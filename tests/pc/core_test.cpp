@@ -92,13 +92,13 @@ TEST(Interrupts, SpareVectorsCanBeSetAndCalled) {
   EXPECT_THROW(m.interrupt(0x61, r), MachineFault);
 }
 
-TEST(Polling, RepeatedReadsSkipToTheNextEvent) {
+TEST(Polling, EveryReadCostsItsBusTimeEvenWhereNothingChanges) {
   Machine m;
-  // nothing owns port 0x300: a loop polling it only moves on with the timer
-  std::uint64_t before = m.port_accesses;
+  // nothing owns port 0x300: its value never changes, yet each read is a bus cycle
   while (m.mem.d(0x40, 0x6C) < 18) m.in(0x300);
-  EXPECT_LT(m.port_accesses - before, 100u);
   EXPECT_NEAR(double(m.now()) / kSecond, 18 / 18.2065, 0.01);
+  // the only other accesses are the timer handler's end-of-interrupt writes
+  EXPECT_EQ(m.now(), Time(m.port_accesses) * m.port_cost);
 }
 
 }  // namespace

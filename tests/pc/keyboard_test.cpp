@@ -99,15 +99,15 @@ TEST_F(KeyboardBytes, HostInputDuringAWaitComesByteByByte) {
         << "byte " << i;
 }
 
-TEST_F(KeyboardBytes, PollingTheDataPortSkipsToTheNextByte) {
+TEST_F(KeyboardBytes, PollingTheDataPortReadsOnceABusCycleUntilTheByte) {
   m.out(0x21, 0x02);  // IRQ 1 masked: the byte stays for the loop to see
   Scheduler::Timer& press = m.sched.add([this] { kb.key_down(0x01); });
   press.at(3 * kSecond);
   std::uint64_t before = m.port_accesses;
+  Time start = m.now();
   while (m.in(0x60) != 0x01) {
   }
-  // a few reads per timer tick, where reading every microsecond would make millions
-  EXPECT_LT(m.port_accesses - before, 1000u);
+  EXPECT_EQ(m.now() - start, Time(m.port_accesses - before) * m.port_cost);
   EXPECT_NEAR(double(m.now()), double(3 * kSecond), double(10 * kMicrosecond));
 }
 

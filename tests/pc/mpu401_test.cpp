@@ -65,12 +65,10 @@ TEST(Mpu401, FloodingFillsTheFifoAndItDrainsAtTheByteRate) {
     d.send(0xFE, t);  // active sensing: harmless to any synth
   }
   EXPECT_EQ(d.status(t) & Mpu401::kBusy, Mpu401::kBusy);
-  EXPECT_EQ(d.mpu.stable_until(Mpu401::kStatusPort, t), t + Mpu401::kByteTime);
   d.send(0xFE, t);
   EXPECT_EQ(d.mpu.overruns(), 1u);
   EXPECT_EQ(d.status(t + Mpu401::kByteTime - 1) & Mpu401::kBusy, Mpu401::kBusy);
   EXPECT_EQ(d.status(t + Mpu401::kByteTime) & Mpu401::kBusy, 0);
-  EXPECT_EQ(d.mpu.stable_until(Mpu401::kStatusPort, t + Mpu401::kByteTime), pc::kNever);
   // The bytes come off the cable one byte time apart.
   EXPECT_EQ(d.mpu.next_byte(), t + Mpu401::kByteTime);
   d.mpu.deliver_until(t + 3 * Mpu401::kByteTime);
@@ -84,15 +82,16 @@ TEST(Mpu401, BusyLoopOnTheMachineWaitsForTheCable) {
   m.out(Mpu401::kStatusPort, Mpu401::kUartMode);
   m.in(Mpu401::kDataPort);
   Time start = m.now();
-  std::uint64_t reads = 0;
+  std::uint64_t accesses = m.port_accesses;
   for (int i = 0; i < 100; ++i) {
-    while (m.in(Mpu401::kStatusPort) & Mpu401::kBusy) ++reads;
+    while (m.in(Mpu401::kStatusPort) & Mpu401::kBusy) {
+    }
     m.out(Mpu401::kDataPort, 0xFE);
   }
   EXPECT_EQ(mpu.overruns(), 0u);
-  // The last 84 bytes each waited for one to leave.
+  // The last 84 bytes each waited for one to leave, a bus cycle a read.
   EXPECT_GE(m.now() - start, 84 * Mpu401::kByteTime);
-  EXPECT_LT(reads, 300u);
+  EXPECT_EQ(m.now() - start, Time(m.port_accesses - accesses) * m.port_cost);
 }
 
 // Records the messages the byte stream makes.

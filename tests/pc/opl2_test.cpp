@@ -58,11 +58,10 @@ TEST(Opl2Timers, FlagsRiseAtTheirOverflowAndNotBefore) {
     Time start = 3 * kMillisecond;
     c.reg(start, k.preset_reg, k.preset);
     c.reg(start, 4, k.control);
-    EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start), start + k.overflow);
     EXPECT_EQ(c.status(start + k.overflow - 1) & kTop, 0x00);
     EXPECT_EQ(c.status(start + k.overflow) & kTop, k.flags);
-    // once the flag is up nothing changes by itself: a repeated read is a delay, not a wait
-    EXPECT_EQ(c.opl.stable_until(Opl2::kAddressPort, start + k.overflow), start + k.overflow);
+    // once up, the flag stays until a reset
+    EXPECT_EQ(c.status(start + 3 * k.overflow) & kTop, k.flags);
   }
 }
 
@@ -79,16 +78,18 @@ TEST(Opl2Timers, MaskedTimerRaisesNoFlagAndResetClears) {
   EXPECT_EQ(c.status(kMillisecond + 280 * kMicrosecond) & kTop, 0xA0);
 }
 
-TEST(Opl2Timers, StatusPollingLoopSkipsAhead) {
+TEST(Opl2Timers, StatusPollingLoopReadsOnceABusCycleUntilTheFlag) {
   SoundRig r;
   r.opl(3, 0x00);
   r.opl(4, 0x42);  // timer 2 alone: 81.92 ms
   Time start = r.m.now();
-  std::uint64_t reads = 0;
-  while (!(r.m.in(Opl2::kAddressPort) & 0x20)) ++reads;
+  std::uint64_t accesses = r.m.port_accesses;
+  while (!(r.m.in(Opl2::kAddressPort) & 0x20)) {
+  }
   EXPECT_GE(r.m.now() - start, 256 * 320 * kMicrosecond);
   EXPECT_LT(r.m.now() - start, 256 * 320 * kMicrosecond + 2 * kMicrosecond);
-  EXPECT_LT(reads, 200u);  // woken by the mixer's 5 ms timer, not read 80000 times
+  // the reads and the BIOS clock's end-of-interrupt writes, one bus cycle each
+  EXPECT_EQ(r.m.now() - start, Time(r.m.port_accesses - accesses) * r.m.port_cost);
 }
 
 // A plain sine on `ch`: quiet modulator, loud sustained carrier, 440 Hz.

@@ -46,11 +46,12 @@ TEST(VgaStatus, NextChangeIsTheFirstInstantWithAnotherValue) {
   }
 }
 
-TEST(VgaStatus, PollingLoopsWakeAtTheEdgeAndSkipTheWait) {
+TEST(VgaStatus, PollingLoopsSeeTheEdgeWithinABusCycle) {
   Machine m;
   install_vga(m);
   m.wait(5 * kMillisecond);
   std::uint64_t accesses = m.port_accesses;
+  Time start = m.now();
   test::wait_retrace_start(m);
   Time retrace = frame_line_time(1, kRetraceStart);
   EXPECT_GE(m.now(), retrace);
@@ -58,8 +59,8 @@ TEST(VgaStatus, PollingLoopsWakeAtTheEdgeAndSkipTheWait) {
   test::wait_first_line(m);
   EXPECT_GE(m.now(), frame_line_time(2, 0));
   EXPECT_LE(m.now(), frame_line_time(2, 0) + m.port_cost);
-  // bit 0 changes twice a line, so a wait reads a few times a line, not once a microsecond
-  EXPECT_LT(m.port_accesses - accesses, 4u * kLinesPerFrame);
+  // every read of the loops was a bus cycle
+  EXPECT_EQ(m.now() - start, Time(m.port_accesses - accesses) * m.port_cost);
 }
 
 TEST(VgaStatus, ReadingStatusResetsTheAttributeFlipFlop) {

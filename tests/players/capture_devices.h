@@ -75,9 +75,6 @@ struct Mpu : pc::PortDevice {
     times.push_back(now);
     busy_until = now + kByteTime;
   }
-  pc::Time stable_until(std::uint16_t port, pc::Time now) override {
-    return port == 0x331 && now < busy_until ? busy_until : now;
-  }
 };
 
 }  // namespace capture
