@@ -26,6 +26,7 @@ Audio::Audio(const Machine& m, Opl2& opl, Mpu401& mpu)
       rate_(m.config().sample_rate),
       opl_(opl),
       mpu_(mpu),
+      opl_out_(Opl2::kSampleRate, rate_),
       mix_(2 * std::size_t(frame_at(kBlockTime))),
       out_(mix_.size()) {}
 
@@ -37,38 +38,46 @@ std::uint64_t Audio::frame_at(Time t) const {
 
 void Audio::render_block(std::size_t frames) {
   bool listening = bool(on_samples);
-  if (listening) std::fill(mix_.begin(), mix_.begin() + std::ptrdiff_t(2 * frames), 0.0f);
+  Time end = frame_time(done_ + frames);
+  if (listening) {
+    opl_.clock_until(end + kLookahead, chip_);
+    opl_out_.take(chip_);
+    std::fill(mix_.begin(), mix_.begin() + std::ptrdiff_t(2 * frames), 0.0f);
+  } else {
+    opl_.apply_until(end);
+  }
+  // General MIDI: rendered up to the frame where the next byte lands.
   std::size_t i = 0;
   while (i < frames) {
-    Time t = frame_time(done_ + i);
-    opl_.apply_until(t);
-    mpu_.deliver_until(t);
-    // Generate up to the frame where the next write lands.
+    mpu_.deliver_until(frame_time(done_ + i));
     std::size_t stop = frames;
-    Time next = std::min(opl_.next_write(), mpu_.next_byte());
-    if (next != kNever) stop = std::size_t(std::min<std::uint64_t>(frames, frame_at(next) - done_));
-    if (listening) {
-      opl_.generate(&mix_[2 * i], stop - i, kOplGain);
-      if (MidiOut* midi = mpu_.midi_out()) midi->render(&mix_[2 * i], stop - i, kMidiGain);
-    }
+    if (Time next = mpu_.next_byte(); next != kNever)
+      stop = std::size_t(std::clamp<std::uint64_t>(frame_at(next), done_ + i + 1, done_ + frames) - done_);
+    if (MidiOut* midi = mpu_.midi_out(); midi && listening) midi->render(&mix_[2 * i], stop - i, kMidiGain);
     i = stop;
   }
+  if (listening) opl_out_.mix(done_, frames, kOplGain, mix_.data());
   done_ += frames;
   if (!listening) return;
   std::transform(mix_.begin(), mix_.begin() + std::ptrdiff_t(2 * frames), out_.begin(), saturate);
   on_samples(out_.data(), frames);
 }
 
-void Audio::render_until(Time now) {
-  std::uint64_t target = frame_at(now);
+void Audio::render_to(std::uint64_t end) {
   std::size_t block = mix_.size() / 2;
-  while (done_ < target) render_block(std::size_t(std::min<std::uint64_t>(block, target - done_)));
+  while (done_ < end) render_block(std::size_t(std::min<std::uint64_t>(block, end - done_)));
 }
 
-void Audio::flush() { render_until(machine_.now()); }
+void Audio::render_until(Time now) {
+  if (now < kLookahead) return;
+  // Frames whose time plus the lookahead is not after now: the chip has all their writes.
+  render_to(std::uint64_t(Wide(now - kLookahead) * rate_ / kSecond));
+}
+
+void Audio::flush() { render_to(frame_at(machine_.now())); }
 
 Audio& install_sound(Machine& m) {
-  auto opl = std::make_unique<Opl2>(m.config().sample_rate);
+  auto opl = std::make_unique<Opl2>();
   auto mpu = std::make_unique<Mpu401>(m.config());
   m.ports.map(Opl2::kAddressPort, Opl2::kDataPort, opl.get());
   m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, mpu.get());
@@ -84,7 +93,7 @@ Audio& install_sound(Machine& m) {
     audio->render_until(m.now());
     timer.at(m.now() + Audio::kBlockTime);
   };
-  timer.at(m.now() + Audio::kBlockTime);
+  timer.at(m.now() + Audio::kBlockTime + Audio::kLookahead);
   m.audio = audio.get();
   return *audio;
 }

@@ -1,13 +1,16 @@
 // The mixer: turns the sound devices' stamped writes into 48 kHz stereo. Every 5 ms of
-// virtual time (and at flush) it renders the samples up to now, applying each register
-// write or MIDI message at the sample it belongs to, so the sound depends only on
-// virtual time and a run is the same, byte for byte, each time.
+// virtual time it renders the frames up to a little before now (the FM card's
+// converter needs the chip's samples a little past each frame it makes), and at flush
+// the rest, applying each register write or MIDI message at the sample it belongs to,
+// so the sound depends only on virtual time and a run is the same, byte for byte,
+// each time. The OPL2 is mono: its output goes to both sides alike.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
 
+#include "pc/opl_output.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -19,6 +22,9 @@ class Mpu401;
 class Audio {
  public:
   static constexpr Time kBlockTime = 5 * kMillisecond;
+  // How far behind the machine's clock the frames are rendered while it runs: more
+  // than the converter holds back (about 4.8 ms), so that it never falls short.
+  static constexpr Time kLookahead = 8 * kMillisecond;
 
   Audio(const Machine& m, Opl2& opl, Mpu401& mpu);
 
@@ -26,17 +32,21 @@ class Audio {
   // devices still take their writes in time, but no samples are computed.
   std::function<void(const std::int16_t* lr, std::size_t frames)> on_samples;
 
-  // Renders every frame that lies before `now`.
+  // Renders every frame that lies kLookahead or more before `now`.
   void render_until(Time now);
   std::uint64_t frames_done() const { return done_; }
   // The time of frame n, and the first frame at or after `t`.
   Time frame_time(std::uint64_t n) const;
   std::uint64_t frame_at(Time t) const;
 
-  // Renders up to the machine's present (the host calls it at the end of a run).
+  // Renders up to the machine's present, the chip running on past it with no more
+  // writes: the host calls it at the end of a run.
   void flush();
+  // Frames the FM converter had not made when they were mixed (none, when all is well).
+  std::uint64_t short_frames() const { return opl_out_.short_frames(); }
 
  private:
+  void render_to(std::uint64_t end);
   void render_block(std::size_t frames);
 
   const Machine& machine_;
@@ -44,6 +54,8 @@ class Audio {
   Opl2& opl_;
   Mpu401& mpu_;
   std::uint64_t done_ = 0;
+  OplOutput opl_out_;
+  std::vector<float> chip_;
   std::vector<float> mix_;
   std::vector<std::int16_t> out_;
 };

@@ -9,6 +9,7 @@ extern "C" {
 namespace pc {
 
 namespace {
+__extension__ using Wide = __int128;
 constexpr std::uint8_t kTestRegister = 0x01;
 constexpr std::uint8_t kWaveformEnable = 0x20;
 constexpr std::uint8_t kTimer1Register = 0x02;
@@ -23,10 +24,11 @@ constexpr std::uint8_t kStatusLowBits = 0x06;
 constexpr std::uint8_t kResetFlags = 0x80, kMask1 = 0x40, kMask2 = 0x20, kStart2 = 0x02, kStart1 = 0x01;
 }  // namespace
 
-Opl2::Opl2(unsigned sample_rate) : chip_(std::make_unique<opl3_chip>()) {
+Opl2::Opl2() : chip_(std::make_unique<opl3_chip>()) {
   // Reset leaves the OPL3's NEW bit clear: the core behaves as an OPL2, every
-  // channel feeding both outputs.
-  OPL3_Reset(chip_.get(), sample_rate);
+  // channel feeding both outputs alike. The rate given is the chip's own, so the
+  // core's resampling step is never used.
+  OPL3_Reset(chip_.get(), kSampleRate);
 }
 
 Opl2::~Opl2() = default;
@@ -118,22 +120,23 @@ void Opl2::apply_until(Time t) {
   }
 }
 
-bool Opl2::silent() const {
-  constexpr Bit16s kFullyReleased = 0x1FF;
-  for (const opl3_slot& s : chip_->slot)
-    if (s.key || s.eg_rout != kFullyReleased) return false;
-  return true;
-}
-
-void Opl2::generate(float* lr, std::size_t frames, float gain) {
-  // With every operator keyed off and fully released the chip puts out silence (its
-  // lowest bit at most); its clock may rest, since a key-on starts each phase afresh.
-  if (silent()) return;
-  for (std::size_t i = 0; i < frames; ++i) {
-    Bit16s s[2];
-    OPL3_GenerateResampled(chip_.get(), s);
-    lr[2 * i] += gain * s[0];
-    lr[2 * i + 1] += gain * s[1];
+void Opl2::clock_until(Time t, std::vector<float>& out) {
+  // Sample n is at sample_time(n); a write lands on the first sample at or after it.
+  auto first_at = [](Time when) {
+    return std::uint64_t((Wide(when) * kSampleRate + kSecond - 1) / kSecond);
+  };
+  std::uint64_t end = first_at(t);
+  while (clocked_ < end) {
+    while (!writes_.empty() && first_at(writes_.front().time) <= clocked_) {
+      OPL3_WriteReg(chip_.get(), writes_.front().reg, writes_.front().value);
+      writes_.pop_front();
+    }
+    std::uint64_t stop = writes_.empty() ? end : std::min(end, first_at(writes_.front().time));
+    for (; clocked_ < stop; ++clocked_) {
+      Bit16s s[2];
+      OPL3_Generate(chip_.get(), s);
+      out.push_back(s[0]);  // the one output; the core's right copy is the same
+    }
   }
 }
 

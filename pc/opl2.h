@@ -1,13 +1,17 @@
 // The OPL2 FM chip at 0x388 (address / status) and 0x389 (data), on the Nuked OPL3
-// core kept in OPL2 mode. Register writes are stamped with the virtual time they
-// happen at; the mixer applies them at the sample they belong to. The two timers
-// and the status flags run on virtual time here, so detection and delay loops work.
+// core kept in OPL2 mode. The chip makes one sample per 72 cycles of its 3.58 MHz
+// clock, 49716 a second, on one output. Register writes are stamped with the virtual
+// time they happen at; the mixer clocks the chip sample by sample, from the start of
+// the run and through silence, applying each write at the sample it belongs to. The
+// two timers and the status flags run on virtual time here, so detection and delay
+// loops work.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "pc/ports.h"
 #include "pc/types.h"
@@ -23,7 +27,9 @@ class Opl2 : public PortDevice {
   static constexpr Time kTimer1Tick = 80 * kMicrosecond;
   static constexpr Time kTimer2Tick = 320 * kMicrosecond;
 
-  explicit Opl2(unsigned sample_rate);
+  static constexpr unsigned kSampleRate = 49716;
+
+  Opl2();
   ~Opl2() override;
 
   std::uint8_t in(std::uint16_t port, Time now) override;
@@ -32,10 +38,15 @@ class Opl2 : public PortDevice {
   // --- the mixer's side ---
   // Virtual time of the oldest write the chip has not seen yet, or kNever.
   Time next_write() const { return writes_.empty() ? kNever : writes_.front().time; }
-  // Hands the chip every write stamped at or before `t`.
+  // Hands the chip every write stamped at or before `t`, without clocking it (for a
+  // run that nobody listens to).
   void apply_until(Time t);
-  // Adds `frames` stereo samples (interleaved) of the chip's output, times `gain`, to `lr`.
-  void generate(float* lr, std::size_t frames, float gain);
+  // Clocks the chip through every sample that lies before `t`, each write applied at
+  // its sample, and appends the samples to `out`.
+  void clock_until(Time t, std::vector<float>& out);
+  // Samples clocked so far, and the time of sample n.
+  std::uint64_t samples_done() const { return clocked_; }
+  static Time sample_time(std::uint64_t n) { return period_time(std::int64_t(n), kSampleRate); }
 
  private:
   struct Write {
@@ -52,7 +63,6 @@ class Opl2 : public PortDevice {
     Time period() const { return (256 - preset) * tick; }
   };
 
-  bool silent() const;
   void catch_up(Timer& t, Time now);
   void control(std::uint8_t value, Time now);
   void write_register(std::uint8_t reg, std::uint8_t value, Time now);
@@ -60,6 +70,7 @@ class Opl2 : public PortDevice {
 
   std::unique_ptr<_opl3_chip> chip_;
   std::deque<Write> writes_;
+  std::uint64_t clocked_ = 0;
   std::uint8_t index_ = 0;
   Timer t1_{kTimer1Tick}, t2_{kTimer2Tick};
   bool waveforms_enabled_ = false;      // register 1, bit 5

@@ -120,10 +120,15 @@ void KeyOff(int index) {
   Write(std::uint8_t(0xB0 + index), v.block_fnum_hi);
 }
 
+// Silences a voice as fast as the chip can: lowest level, fastest release, key off.
+// The instrument is loaded again before the voice next plays.
 void Mute(int index) {
+  for (int op : {0, 3}) {
+    Write(std::uint8_t(0x40 + kOperatorSlot[index] + op), 0x3F);
+    Write(std::uint8_t(0x80 + kOperatorSlot[index] + op), 0x0F);
+  }
+  g_opl_voice[index].loaded = nullptr;
   KeyOff(index);
-  Write(std::uint8_t(0x40 + kOperatorSlot[index]), 0x3F);
-  Write(std::uint8_t(0x43 + kOperatorSlot[index]), 0x3F);
 }
 
 void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity, const std::uint8_t* record,

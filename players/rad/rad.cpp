@@ -95,6 +95,15 @@ void rad_play_tick() {
   if (player) player->update();
 }
 
+// Clears the registers so that no voice sounds. Zeros alone would leave each
+// envelope where it was (release rate 0 holds it) at full level: every operator gets
+// its lowest level (3Fh) and its fastest release instead, and the keys go off with
+// B0h-B8h, so what still sounds dies away within a few milliseconds.
 void rad_end_player() {
-  for (int reg = 0x20; reg <= 0xF5; ++reg) opl_write(std::uint8_t(reg), 0);
+  for (int reg = 0x20; reg <= 0xF5; ++reg) {
+    std::uint8_t value = 0;
+    if (reg >= 0x40 && reg <= 0x55) value = 0x3F;
+    if (reg >= 0x80 && reg <= 0x95) value = 0x0F;
+    opl_write(std::uint8_t(reg), value);
+  }
 }

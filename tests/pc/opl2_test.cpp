@@ -6,6 +6,10 @@
 
 #include "sound_rig.h"
 
+extern "C" {
+#include <adplug/nukedopl.h>
+}
+
 using pc::kMicrosecond;
 using pc::kMillisecond;
 using pc::Opl2;
@@ -16,7 +20,7 @@ namespace {
 constexpr std::uint8_t kTop = 0xE0;  // IRQ and the two timer flags
 
 struct Chip {
-  Opl2 opl{48000};
+  Opl2 opl;
   void reg(Time t, std::uint8_t r, std::uint8_t v) {
     opl.out(Opl2::kAddressPort, r, t);
     opl.out(Opl2::kDataPort, v, t);
@@ -109,10 +113,18 @@ double rms(const SoundRig& r, int side, std::size_t from) {
   return std::sqrt(sum / double(r.frames() - from));
 }
 
+// The first frame where two renderings differ, or the shorter one's length.
+std::size_t first_difference(const SoundRig& a, const SoundRig& b) {
+  std::size_t n = std::min(a.frames(), b.frames());
+  for (std::size_t f = 0; f < n; ++f)
+    if (a.samples[2 * f] != b.samples[2 * f]) return f;
+  return n;
+}
+
 TEST(Opl2Sound, KeyOnSoundsAtItsSample) {
   struct Case {
     Time key_on;
-    bool after_a_note;  // a short note has played and died away: the chip rested
+    bool after_a_note;  // a short note has played and died away first
   };
   const Case cases[] = {{kMillisecond, false},
                         {5 * kMillisecond, false},
@@ -121,25 +133,66 @@ TEST(Opl2Sound, KeyOnSoundsAtItsSample) {
                         {40 * kMillisecond + 7654321, true}};
   for (const Case& k : cases) {
     SCOPED_TRACE(k.key_on);
-    SoundRig r;
-    std::size_t from = 0;
-    if (k.after_a_note) {
-      tone(r, 0, kMillisecond);
-      r.opl(0x80, 0x0F);  // both operators release fast
-      r.opl(0x83, 0x0F);
-      r.opl_at(2 * kMillisecond, 0xB0, 0x12);
-      r.run_until(k.key_on - 5 * kMillisecond);
-      from = r.frames();
-      ASSERT_LT(r.first_sound(), from);
-      ASSERT_EQ(r.first_sound(from - 480), from);  // the last 10 ms were silent
-    }
-    tone(r, 0, k.key_on);
-    r.run_until(k.key_on + 10 * kMillisecond);
-    std::size_t expected = r.audio.frame_at(k.key_on);
-    std::size_t heard = r.first_sound(from);
+    // The same run with and without the key-on: they part where it is heard.
+    auto run = [&](bool key) {
+      auto r = std::make_unique<SoundRig>();
+      if (k.after_a_note) {
+        tone(*r, 0, kMillisecond);
+        r->opl(0x80, 0x0F);  // both operators release fast
+        r->opl(0x83, 0x0F);
+        r->opl_at(2 * kMillisecond, 0xB0, 0x12);
+        r->m.wait_until(k.key_on - 5 * kMillisecond);
+      }
+      tone(*r, 0, key ? k.key_on : pc::kNever);
+      r->run_until(k.key_on + 10 * kMillisecond);
+      return r;
+    };
+    auto with = run(true), without = run(false);
+    std::size_t expected = with->audio.frame_at(k.key_on);
+    std::size_t heard = first_difference(*with, *without);
     EXPECT_GE(heard + 1, expected);
     EXPECT_LE(heard, expected + 1);
   }
+}
+
+// The chip runs through silence as through sound: what comes out is what the core
+// gives when clocked at 49716 Hz from the start, each write at the sample it falls on.
+TEST(Opl2Sound, ClockedThroughSilenceSampleForSample) {
+  struct Write {
+    Time at;
+    std::uint8_t reg, value;
+  };
+  // A note with tremolo and vibrato (the LFOs show any pause) keyed after a second of
+  // silence, released, and keyed again half a second later.
+  const std::vector<Write> writes = {
+      {0, 0x01, 0x20},           {0, 0xBD, 0xC0},           {0, 0x20, 0xE1},
+      {0, 0x23, 0xE1},           {0, 0x40, 0x10},           {0, 0x43, 0x00},
+      {0, 0x60, 0xF2},           {0, 0x63, 0xF2},           {0, 0x80, 0x35},
+      {0, 0x83, 0x35},           {0, 0xC0, 0x06},           {0, 0xA0, 0x27},
+      {pc::kSecond + 12345678, 0xB0, 0x31}, {pc::kSecond + 90 * kMillisecond, 0xB0, 0x11},
+      {3 * pc::kSecond / 2 + 777777, 0xB0, 0x31}};
+  Opl2 opl;
+  for (const Write& w : writes) {
+    opl.out(Opl2::kAddressPort, w.reg, w.at);
+    opl.out(Opl2::kDataPort, w.value, w.at);
+  }
+  std::vector<float> got;
+  opl.clock_until(700 * kMillisecond, got);  // in pieces, as the mixer does
+  opl.clock_until(1700 * kMillisecond, got);
+  ASSERT_EQ(got.size(), std::size_t(1.7 * Opl2::kSampleRate) + 1);
+
+  opl3_chip core;
+  OPL3_Reset(&core, Opl2::kSampleRate);
+  std::size_t next = 0, differ = 0;
+  for (std::size_t n = 0; n < got.size(); ++n) {
+    for (; next < writes.size() && writes[next].at <= Opl2::sample_time(n); ++next)
+      OPL3_WriteReg(&core, writes[next].reg, writes[next].value);
+    Bit16s s[2];
+    OPL3_Generate(&core, s);
+    if (float(s[0]) != got[n]) ++differ;
+  }
+  EXPECT_EQ(differ, 0u);
+  EXPECT_EQ(opl.samples_done(), got.size());
 }
 
 TEST(Opl2Sound, SilentWithoutKeyOn) {
@@ -150,14 +203,16 @@ TEST(Opl2Sound, SilentWithoutKeyOn) {
   EXPECT_EQ(r.first_sound(), r.frames());
 }
 
-TEST(Opl2Sound, EveryChannelIsHeardOnBothSides) {
+TEST(Opl2Sound, EveryChannelIsHeardAlikeOnBothSides) {
   for (int ch = 0; ch < 9; ++ch) {
     SCOPED_TRACE(ch);
     SoundRig r;
     tone(r, ch, kMillisecond);
     r.run_until(50 * kMillisecond);
     EXPECT_GT(rms(r, 0, 480), 1000.0);
-    EXPECT_GT(rms(r, 1, 480), 1000.0);
+    bool same = true;
+    for (std::size_t f = 0; f < r.frames(); ++f) same = same && r.samples[2 * f] == r.samples[2 * f + 1];
+    EXPECT_TRUE(same) << "the chip has one output";
   }
 }
 

@@ -41,10 +41,11 @@ struct SoundRig {
     return m.now() + 320 * pc::kMicrosecond;
   }
 
-  // Lets virtual time run to `t` and renders everything before it.
+  // Lets virtual time run to `t` and on by the mixer's lookahead, and renders
+  // everything before `t`.
   void run_until(pc::Time t) {
-    m.wait_until(t);
-    audio.flush();
+    m.wait_until(t + pc::Audio::kLookahead);
+    audio.render_until(m.now());
   }
 
   // The first frame from `from` on where the left or right sample is not zero; or the

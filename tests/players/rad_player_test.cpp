@@ -120,7 +120,7 @@ TEST_F(RadPlayer, ABadHeaderIsReportedAndPlaysNothing) {
   }
 }
 
-TEST_F(RadPlayer, EndingZeroesEveryVoiceRegister) {
+TEST_F(RadPlayer, EndingClearsEveryVoiceRegisterAndCutsEachEnvelope) {
   place(tools::build_rad_module(nine_channel_score()));
   rad_init_player(kTuneSeg);
   for (int tick = 0; tick < 12; ++tick) rad_play_tick();
@@ -129,7 +129,11 @@ TEST_F(RadPlayer, EndingZeroesEveryVoiceRegister) {
   std::vector<int> expect;
   for (int reg = 0x20; reg <= 0xF5; ++reg) expect.push_back(reg);
   EXPECT_EQ(opl.writes, expect);
-  for (int reg = 0x20; reg <= 0xF5; ++reg) EXPECT_EQ(opl.regs[std::size_t(reg)], 0);
+  // levels at their lowest and releases at their fastest; everything else 0, keys off
+  for (int reg = 0x20; reg <= 0xF5; ++reg) {
+    int want = reg >= 0x40 && reg <= 0x55 ? 0x3F : reg >= 0x80 && reg <= 0x95 ? 0x0F : 0;
+    EXPECT_EQ(opl.regs[std::size_t(reg)], want) << std::hex << reg;
+  }
 }
 
 TEST(RadPlayerSound, EachChannelIsHeardInItsTurn) {

@@ -81,12 +81,13 @@ TEST_F(Flow, MusicThroughBothScenesThenTheCredits) {
   // the BIOS clock kept its pace while the music played at 53 Hz
   EXPECT_NEAR(double(m->mem.d(0x40, 0x6C) - ticks_before), end * 18.2065, 1.5);
   EXPECT_EQ(tune.off % 16, 0) << "the tune was moved onto a paragraph";
-  // sound in the wave scene and in the viewer, none once the program has ended
-  m->wait(200 * kMs);
+  // sound in the wave scene and in the viewer, none once the program has ended and
+  // the output's coupling capacitor has settled
+  m->wait(600 * kMs);
   m->audio->flush();
   EXPECT_GT(rms(1.0, 2.9), 500.0);
   EXPECT_GT(rms(3.5, 5.9), 500.0);
-  EXPECT_LT(rms(end + 0.05, end + 0.2), 1.0);
+  EXPECT_LT(rms(end + 0.4, end + 0.6), 1.0);
 }
 
 TEST_F(Flow, EscHeldIntoTheViewerEndsItAtTheKeysRepeat) {

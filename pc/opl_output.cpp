@@ -1,0 +1,69 @@
+#include "pc/opl_output.h"
+
+#include <soxr.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace pc {
+
+OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate)
+    : a_(float(1.0 / (1.0 + 2.0 * M_PI * kHighPassHz / chip_rate))) {
+  // Minimum phase: like the card's analogue filter, the converter holds back no more
+  // of the signal than it must (a constant few ms, see Audio::kLookahead), and its
+  // images stay 100 dB down.
+  soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_MINIMUM_PHASE);
+  soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  soxr_error_t error = nullptr;
+  soxr_ = soxr_create(chip_rate, out_rate, 1, &error, &io, &quality, &runtime);
+  if (error) throw std::runtime_error(std::string("resampler: ") + error);
+}
+
+OplOutput::~OplOutput() { soxr_delete(soxr_); }
+
+void OplOutput::take(std::vector<float>& chip) {
+  if (chip.empty()) return;  // no input at all would tell the converter the input ended
+  for (float& x : chip) {
+    float y = a_ * (last_out_ + x - last_in_);
+    last_in_ = x;
+    last_out_ = y;
+    x = y;
+  }
+  // The converter takes all of it once it has room to give out what it held back.
+  std::size_t fed = 0;
+  while (fed < chip.size()) {
+    buffer_.resize(chip.size() - fed + 256);
+    std::size_t in_done = 0, out_done = 0;
+    soxr_process(soxr_, chip.data() + fed, chip.size() - fed, &in_done, buffer_.data(), buffer_.size(), &out_done);
+    made_.insert(made_.end(), buffer_.begin(), buffer_.begin() + std::ptrdiff_t(out_done));
+    produced_ += out_done;
+    fed += in_done;
+    if (in_done == 0 && out_done == 0) break;
+  }
+  chip.clear();
+  forget();
+}
+
+void OplOutput::forget() {
+  while (!made_.empty() && produced_ - made_.size() < forget_before_) made_.pop_front();
+}
+
+void OplOutput::mix(std::uint64_t first, std::size_t n, float gain, float* lr) {
+  forget_before_ = first;
+  forget();
+  std::uint64_t oldest = produced_ - made_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint64_t f = first + i;
+    if (f >= produced_) {
+      ++short_;
+      continue;
+    }
+    float v = gain * made_[f - oldest];
+    lr[2 * i] += v;
+    lr[2 * i + 1] += v;
+  }
+}
+
+}  // namespace pc

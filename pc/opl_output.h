@@ -1,0 +1,44 @@
+// The FM card's output stage: the coupling capacitor, a first-order high-pass of a few
+// Hz that keeps the chip's DC from the speaker, and the conversion from the chip's
+// 49716 samples a second to the mixer's rate by a band-limited resampler (libsoxr).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+struct soxr;
+
+namespace pc {
+
+class OplOutput {
+ public:
+  static constexpr double kHighPassHz = 5.0;
+
+  OplOutput(unsigned chip_rate, unsigned out_rate);
+  ~OplOutput();
+  OplOutput(const OplOutput&) = delete;
+  OplOutput& operator=(const OplOutput&) = delete;
+
+  // Takes the chip's next samples (and empties `chip`).
+  void take(std::vector<float>& chip);
+  // Adds output frames [first, first + n), times `gain`, to both sides of the
+  // interleaved `lr`; frames before `first` are forgotten. The output lags the chip's
+  // samples by the resampler's filter: a frame it has not made yet counts as short.
+  void mix(std::uint64_t first, std::size_t n, float gain, float* lr);
+  std::uint64_t short_frames() const { return short_; }
+
+ private:
+  soxr* soxr_ = nullptr;
+  float a_;                       // the high-pass's coefficient
+  float last_in_ = 0, last_out_ = 0;
+  void forget();
+
+  std::deque<float> made_;        // the last converted frames, up to frame produced_
+  std::uint64_t produced_ = 0;
+  std::uint64_t forget_before_ = 0;
+  std::uint64_t short_ = 0;
+  std::vector<float> buffer_;
+};
+
+}  // namespace pc
