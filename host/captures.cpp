@@ -1,13 +1,16 @@
 #include "host/captures.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "host/png_file.h"
 #include "host/text_dump.h"
+#include "host/wav_file.h"
 
 namespace host {
 
@@ -16,16 +19,22 @@ namespace {
 void write_bytes(const std::string& file, const std::string& bytes) {
   std::ofstream out(file, std::ios::binary);
   out.write(bytes.data(), std::streamsize(bytes.size()));
-  if (!out.flush()) throw std::runtime_error("cannot write " + file);
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file + ": " + std::strerror(errno));
 }
 
-// A screenshot that cannot be written is reported; the run and the other captures go on.
-void try_screenshot(const pc::Frame& f, const std::string& file) {
+// A file that cannot be written ends the run like any capture that fails.
+template <typename Write>
+void capture_write(Write write) {
   try {
-    write_screenshot(f, file);
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s not written: %s\n", file.c_str(), e.what());
+    write();
+  } catch (const std::runtime_error& e) {
+    throw CaptureError(e.what());
   }
+}
+
+void take_screenshot(const pc::Frame& f, const std::string& file) {
+  capture_write([&] { write_screenshot(f, file); });
 }
 
 }  // namespace
@@ -36,40 +45,56 @@ void write_screenshot(const pc::Frame& f, const std::string& file) {
   } else if (file.ends_with(".bin")) {
     write_bytes(file, std::string(f.raw.begin(), f.raw.end()));
   } else if (!f.text_mode) {
-    throw std::runtime_error("frame " + std::to_string(f.number) + " is not in text mode");
+    throw std::runtime_error("cannot write " + file + ": frame " + std::to_string(f.number) + " is not in text mode");
   } else {
     write_bytes(file, page_text(f.raw));
   }
 }
 
-Captures::Captures(const Options& o) : frames_dir_(o.frames_dir) {
-  for (const Screenshot& s : o.screenshots) {
+std::vector<std::unique_ptr<Capture>> make_captures(const Options& o, unsigned sample_rate) {
+  std::vector<std::unique_ptr<Capture>> c;
+  if (!o.screenshots.empty()) c.push_back(std::make_unique<Screenshots>(o.screenshots));
+  if (!o.frames_dir.empty()) c.push_back(std::make_unique<FrameFolder>(o.frames_dir));
+  if (!o.wav_file.empty()) c.push_back(std::make_unique<WavFile>(o.wav_file, sample_rate));
+  return c;
+}
+
+Screenshots::Screenshots(const std::vector<Screenshot>& shots) {
+  for (const Screenshot& s : shots) {
     if (s.when.kind == When::kExit) exit_shots_.push_back(s.file);
     else shots_.emplace_back(frame_shown_at(s.when), s.file);
   }
   std::stable_sort(shots_.begin(), shots_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (!frames_dir_.empty()) std::filesystem::create_directories(frames_dir_);
 }
 
-bool Captures::wants(std::uint64_t n) const {
-  return !frames_dir_.empty() || (next_ < shots_.size() && shots_[next_].first == n);
+bool Screenshots::wants(std::uint64_t n) const { return next_ < shots_.size() && shots_[next_].first == n; }
+
+void Screenshots::frame(const pc::Frame& f) {
+  while (next_ < shots_.size() && shots_[next_].first <= f.number) take_screenshot(f, shots_[next_++].second);
 }
 
-void Captures::frame(const pc::Frame& f) {
-  for (; next_ < shots_.size() && shots_[next_].first <= f.number; ++next_)
-    try_screenshot(f, shots_[next_].second);
-  if (!frames_dir_.empty()) {
-    char name[32];
-    std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(f.number));
-    write_png(frames_dir_ + name, f.width, f.height, f.rgb);
-  }
-}
-
-void Captures::finish(const pc::Frame& last) {
+void Screenshots::finish(const pc::Frame& last) {
   for (; next_ < shots_.size(); ++next_)
     std::fprintf(stderr, "%s not written: the run ended before frame %llu\n", shots_[next_].second.c_str(),
                  static_cast<unsigned long long>(shots_[next_].first));
-  for (const std::string& file : exit_shots_) try_screenshot(last, file);
+  // every exit screenshot is tried, even after one failed
+  std::string failed;
+  for (const std::string& file : exit_shots_) {
+    try {
+      take_screenshot(last, file);
+    } catch (const CaptureError& e) {
+      failed += (failed.empty() ? "" : "; ") + std::string(e.what());
+    }
+  }
+  if (!failed.empty()) throw CaptureError(failed);
+}
+
+FrameFolder::FrameFolder(const std::string& dir) : dir_(dir) { std::filesystem::create_directories(dir_); }
+
+void FrameFolder::frame(const pc::Frame& f) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", static_cast<unsigned long long>(f.number));
+  capture_write([&] { write_png(dir_ + name, f.width, f.height, f.rgb); });
 }
 
 }  // namespace host

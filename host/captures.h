@@ -1,11 +1,14 @@
-// What a run leaves behind as files: screenshots at chosen moments, every displayed
-// frame, all of it written as the frames are displayed.
+// The captures the options ask for: screenshots at chosen moments and at exit, every
+// displayed frame as a PNG, the sound as a WAV file. Each is a Capture (host/capture.h);
+// make_captures() is the one place that turns options into captures.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/capture.h"
 #include "host/options.h"
 #include "pc/vga.h"
 
@@ -15,22 +18,34 @@ namespace host {
 // picture memory. Throws std::runtime_error when it cannot be written.
 void write_screenshot(const pc::Frame& f, const std::string& file);
 
-class Captures {
- public:
-  explicit Captures(const Options& o);
+// Throws std::runtime_error when a file cannot be created (nothing has run yet).
+std::vector<std::unique_ptr<Capture>> make_captures(const Options& o, unsigned sample_rate);
 
-  // Whether displayed frame `n` is wanted by a screenshot or the frame folder.
-  bool wants(std::uint64_t n) const;
-  void frame(const pc::Frame& f);
-  // The screenshots taken when the run ends, from the screen as it is then; the
-  // others whose frame never came are reported on stderr.
-  void finish(const pc::Frame& last);
+// --screenshot: at a moment (the last frame displayed by then) or at exit.
+class Screenshots : public Capture {
+ public:
+  explicit Screenshots(const std::vector<Screenshot>& shots);
+  bool wants(std::uint64_t n) const override;
+  void frame(const pc::Frame& f) override;
+  // The exit screenshots; the others whose frame never came are reported on stderr.
+  void finish(const pc::Frame& last) override;
 
  private:
   std::vector<std::pair<std::uint64_t, std::string>> shots_;  // by frame number
   std::size_t next_ = 0;
   std::vector<std::string> exit_shots_;
-  std::string frames_dir_;
+};
+
+// --frames: every displayed frame as DIR/000001.png, ...
+class FrameFolder : public Capture {
+ public:
+  explicit FrameFolder(const std::string& dir);
+  bool wants(std::uint64_t) const override { return true; }
+  void frame(const pc::Frame& f) override;
+  void finish(const pc::Frame&) override {}
+
+ private:
+  std::string dir_;
 };
 
 }  // namespace host

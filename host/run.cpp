@@ -6,16 +6,14 @@
 #include <vector>
 
 #include "host/config_file.h"
+#include "host/exit_status.h"
 #include "host/front_ends.h"
 #include "host/options.h"
+#include "host/standard_output.h"
+#include "host/stop_signals.h"
 #include "host/version.h"
 
 namespace host {
-
-namespace {
-constexpr int kStatusUsage = 2;
-constexpr int kStatusHostError = 1;
-}  // namespace
 
 int run(int argc, char** argv, const pc::Program& program) {
   std::string self = argc > 0 ? argv[0] : program.name;
@@ -30,12 +28,13 @@ int run(int argc, char** argv, const pc::Program& program) {
   }
   if (o.help) {
     std::fputs(usage(self, config).c_str(), stdout);
-    return 0;
+    return flush_stdout(self) ? 0 : kStatusHostError;
   }
   if (o.version) {
     std::printf("%s %s\n", self.c_str(), DOSINTROS_VERSION);
-    return 0;
+    return flush_stdout(self) ? 0 : kStatusHostError;
   }
+  catch_stop_signals();
   try {
     return o.headless ? run_headless(o, program) : run_window(o, program);
   } catch (const std::exception& e) {

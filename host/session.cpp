@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "host/wav_file.h"
+#include "host/captures.h"
+#include "host/standard_output.h"
+#include "host/stop_signals.h"
 #include "pc/assemble.h"
 #include "pc/audio.h"
 #include "pc/dos_prompt.h"
@@ -35,17 +37,23 @@ double cpu_seconds() {
 }  // namespace
 
 Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
-    : options_(o), program_(p), machine_(std::make_unique<pc::Machine>(config_for(o, p, clock))), captures_(o) {
+    : options_(o), program_(p), machine_(std::make_unique<pc::Machine>(config_for(o, p, clock))) {
   pc::Machine& m = *machine_;
   pc::assemble(m);
-  m.on_stdout = [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); };
+  m.on_stdout = write_stdout;
   m.vga->on_frame = [this](std::uint64_t n) { displayed(n); };
-  if (!o.wav_file.empty()) wav_ = std::make_unique<WavFile>(o.wav_file, m.config().sample_rate);
+  for (std::unique_ptr<Capture>& c : make_captures(o, m.config().sample_rate)) captures_.push_back({std::move(c)});
   schedule_keys();
+  watch_signals();
   if (o.until) m.sched.add([] { throw pc::HostStop{kStatusUntil}; }).at(when_time(*o.until));
 }
 
 Session::~Session() = default;
+
+void Session::add_capture(std::unique_ptr<Capture> c) {
+  captures_.push_back({std::move(c)});
+  hook_sound();
+}
 
 void Session::schedule_keys() {
   if (options_.keys.empty()) return;
@@ -63,41 +71,108 @@ void Session::schedule_keys() {
   timer.at(options_.keys.front().time);
 }
 
+// A stop signal is looked for this often, in emulated time: at once as a person sees
+// it in the window, and a negligible cost headless.
+constexpr pc::Time kSignalLook = 10 * pc::kMillisecond;
+
+void Session::watch_signals() {
+  pc::Machine& m = *machine_;
+  pc::Scheduler::Timer& timer = m.sched.add([] {});
+  timer.fire = [this, &m, &timer] {
+    if (int signal = stop_signal()) {
+      signalled_ = true;
+      throw pc::HostStop{signal_status(signal)};
+    }
+    timer.at(m.now() + kSignalLook);
+  };
+  timer.at(kSignalLook);
+}
+
+// Sound is computed only while a device or a capture takes it.
+void Session::hook_sound() {
+  pc::Machine& m = *machine_;
+  bool wanted = bool(play);
+  for (const Slot& s : captures_) wanted |= s.capture->wants_sound();
+  if (wanted && !m.audio->on_samples)
+    m.audio->on_samples = [this](const std::int16_t* lr, std::size_t frames) { sound(lr, frames); };
+}
+
+template <typename Action>
+void Session::feed(Slot& s, Action action) {
+  if (s.failed) return;
+  try {
+    action(*s.capture);
+  } catch (const CaptureError&) {
+    s.failed = true;
+    throw;
+  }
+}
+
 void Session::displayed(std::uint64_t n) {
   bool show = present && watch_.changed(*machine_, n);
-  if (!show && !captures_.wants(n)) return;
+  bool wanted = false;
+  for (const Slot& s : captures_) wanted |= !s.failed && s.capture->wants(n);
+  if (!show && !wanted) return;
   pc::Frame f = machine_->vga->render();
-  captures_.frame(f);
+  for (Slot& s : captures_)
+    if (s.capture->wants(n)) feed(s, [&](Capture& c) { c.frame(f); });
   if (show) present(f);
+}
+
+void Session::sound(const std::int16_t* lr, std::size_t frames) {
+  for (Slot& s : captures_)
+    if (s.capture->wants_sound()) feed(s, [&](Capture& c) { c.sound(lr, frames); });
+  if (play) play(lr, frames);
+}
+
+void Session::failed(const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", program_.name, what.c_str());
+  if (!status_stands_) status_ = kStatusHostError;
+  status_stands_ = true;
 }
 
 int Session::run() {
   pc::Machine& m = *machine_;
-  if (wav_ || play) {
-    m.audio->on_samples = [this](const std::int16_t* lr, std::size_t frames) {
-      if (wav_) wav_->write(lr, frames);
-      if (play) play(lr, frames);
-    };
-  }
-  int status = 0;
+  hook_sound();
   try {
-    status = pc::run_program(m, program_);
+    status_ = pc::run_program(m, program_);
     pc::return_to_prompt(m);
   } catch (const pc::HostStop& stop) {
-    status = stop.status;
+    status_ = stop.status;
+    status_stands_ = signalled_;
   } catch (const pc::MachineFault& fault) {
     std::fflush(stdout);  // what the program wrote comes first
     std::fprintf(stderr, "%s: machine fault: %s\n", program_.name, fault.what());
-    status = kStatusFault;
+    status_ = kStatusFault;
+    status_stands_ = true;
+  } catch (const std::runtime_error& e) {  // a capture that failed, a SoundFont that will not load
+    failed(e.what());
   }
-  std::fflush(stdout);
-  m.audio->flush();
+  finish();
+  if (options_.stats) print_stats();
+  return status_;
+}
+
+// Every ending comes here: the sound up to now, then each capture finished from the
+// screen as it is, whatever happened to the others.
+void Session::finish() {
+  pc::Machine& m = *machine_;
+  if (!flush_stdout(program_.name) && !status_stands_) status_ = kStatusHostError;
+  try {
+    m.audio->flush();
+  } catch (const CaptureError& e) {
+    failed(e.what());
+  }
   m.audio->on_samples = nullptr;
   final_ = m.vga->render();
-  captures_.finish(*final_);
-  if (wav_) wav_->close();
-  if (options_.stats) print_stats();
-  return status;
+  for (Slot& s : captures_) {
+    try {
+      s.capture->finish(*final_);
+    } catch (const CaptureError& e) {
+      if (!s.failed) failed(e.what());
+    }
+    s.failed = true;
+  }
 }
 
 void Session::print_stats() const {

@@ -7,8 +7,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "host/captures.h"
+#include "host/capture.h"
+#include "host/exit_status.h"
 #include "host/options.h"
 #include "host/picture_watch.h"
 #include "pc/machine.h"
@@ -16,11 +19,6 @@
 #include "pc/vga.h"
 
 namespace host {
-
-class WavFile;
-
-constexpr int kStatusUntil = 124;  // --until ended the run
-constexpr int kStatusFault = 3;    // the program crashed the machine
 
 class Session {
  public:
@@ -38,25 +36,46 @@ class Session {
   std::uint64_t late_frames = 0;
   std::uint64_t underruns = 0;
 
-  // Runs the program to its end (or the time limit, or a HostStop of the front end);
-  // returns the exit status.
+  // A capture started during the run (a record key); the options' captures are there
+  // from the start.
+  void add_capture(std::unique_ptr<Capture> c);
+
+  // Runs the program to its end (or the time limit, a stop signal, a failed capture, a
+  // machine fault, or a HostStop of the front end), finishes every capture, and returns
+  // the exit status: the program's exit code, or what ended the run; a write error
+  // found while finishing turns a status that says the run went as asked into 1.
   int run();
   // The screen the run left: the text page when in text mode.
   std::optional<pc::Frame> final_screen() const { return final_; }
 
  private:
+  struct Slot {
+    std::unique_ptr<Capture> capture;
+    bool failed = false;  // reported; it gets nothing more but is still finished
+  };
+
   void schedule_keys();
+  void watch_signals();
+  void hook_sound();
   void displayed(std::uint64_t n);
+  void sound(const std::int16_t* lr, std::size_t frames);
+  // Hands `action` one capture's work; a CaptureError marks the capture failed.
+  template <typename Action>
+  void feed(Slot& s, Action action);
+  void failed(const std::string& what);
+  void finish();
   void print_stats() const;
 
   const Options& options_;
   const pc::Program& program_;
   std::unique_ptr<pc::Machine> machine_;
-  Captures captures_;
+  std::vector<Slot> captures_;
   PictureWatch watch_;
-  std::unique_ptr<WavFile> wav_;
   std::size_t next_key_ = 0;
   std::optional<pc::Frame> final_;
+  int status_ = 0;
+  bool status_stands_ = false;  // a signal, fault or write error: later failures keep it
+  bool signalled_ = false;
 };
 
 }  // namespace host

@@ -140,6 +140,8 @@ void show_final_screen(const Session& s) {
 }  // namespace
 
 int run_window(const Options& o, const pc::Program& p) {
+  // SIGINT and SIGTERM are ours (host/stop_signals.h), not SDL's window-close event
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(0) != 0) throw std::runtime_error(std::string("SDL: ") + SDL_GetError());
   struct Quit {
     ~Quit() { SDL_Quit(); }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,51 @@ TEST_F(TinyRuns, MachineFaultIsReported) {
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.out, "TINY STARTS\r\nTINY: machine fault: call to 1234:5678, where no code lies\n");
   EXPECT_TRUE(fs::exists(At("x.txt"))) << "the captures are still written";
+}
+
+// Every way a run ends finishes every capture: the WAV's header counts the sound in the
+// file, the exit screenshot is there; the status and the one line on stderr say what
+// happened.
+TEST_F(TinyRuns, EveryEndingFinishesTheCaptures) {
+  struct Case {
+    const char* name;
+    std::string args, prefix;
+    int status;
+    std::string message;  // a line on stderr holds this ("": stderr is empty)
+  } cases[] = {
+      {"program's end", kKeys, "", 7, ""},
+      {"time limit", "--until=2", "", 124, ""},
+      {"machine fault", "crash", "", 3, "TINY: machine fault: call to 1234:5678"},
+      // a file size limit stands in for a full disk: only the WAV grows past it
+      {"WAV write error", "--until=60", "trap '' XFSZ; ulimit -f 2000; ", 1, "sound.wav: File too large"},
+      {"screenshot write error", "--screenshot=0.5:" + At("none/x.png"), "", 1,
+       "TINY: cannot write " + At("none/x.png") + ": No such file or directory"},
+      {"standard output write error", std::string(kKeys) + " >/dev/full", "", 1,
+       "TINY: standard output: No space left on device"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(At("sound.wav"));
+    fs::remove(At("end.txt"));
+    Result r = RunTiny("--headless --wav=" + At("sound.wav") + " --screenshot=exit:" + At("end.txt") + " " + c.args,
+                       c.prefix, At("err"));
+    EXPECT_EQ(r.status, c.status);
+    std::string err = ReadFile(At("err"));
+    if (c.message.empty()) EXPECT_EQ(err, "");
+    else EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.message.empty() ? 0 : 1) << "one line: " << err;
+    std::string wav = ReadFile(At("sound.wav"));
+    ASSERT_GE(wav.size(), 80u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    auto le32 = [&](std::size_t at) {
+      return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
+             std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
+    };
+    EXPECT_EQ(le32(4), wav.size() - 8);
+    EXPECT_EQ(le32(76), wav.size() - 80);
+    std::string shot = ReadFile(At("end.txt"));
+    EXPECT_EQ(std::count(shot.begin(), shot.end(), '\n'), 25) << "the exit screenshot: " << shot;
+  }
 }
 
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {

@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# SIGINT, SIGTERM and SIGHUP end a run of TINY, headless and in a window, with the
+# status a shell expects (128 + the signal) and every capture finished: the WAV's header
+# counts the sound in the file, the exit screenshots and the frames are there.
+# Usage: stop_signals_test.sh TINY
+set -uo pipefail
+tiny=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+set -m  # background jobs keep SIGINT, as when started from a terminal
+failures=0
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The WAV's sizes say what is in the file.
+check_wav() {
+  python3 - "$1" <<'PY' || return 1
+import struct, sys
+b = open(sys.argv[1], 'rb').read()
+assert b[:4] == b'RIFF' and b[72:76] == b'data', 'not a RIFF WAV'
+riff, = struct.unpack('<I', b[4:8]); data, = struct.unpack('<I', b[76:80])
+assert riff == len(b) - 8, f'RIFF size {riff}, file {len(b)}'
+assert data == len(b) - 80 and data > 0 and data % 4 == 0, f'data size {data}, file {len(b)}'
+PY
+}
+
+# run NAME SIGNAL STATUS [OPTION...]: starts TINY (waiting for keys, it runs until
+# stopped), sends SIGNAL once the run is going, and checks what is left.
+run() {
+  local name=$1 signal=$2 want=$3
+  shift 3
+  local d=$work/$name
+  mkdir -p "$d"
+  "$tiny" "$@" --wav="$d/sound.wav" --screenshot=exit:"$d/end.txt" --screenshot=exit:"$d/end.png" \
+    --frames="$d/frames" >"$d/out" 2>"$d/err" &
+  local pid=$!
+  # wait until the run has written a few frames
+  for _ in $(seq 100); do
+    [ -e "$d/frames/000005.png" ] && break
+    sleep 0.1
+  done
+  kill -s "$signal" "$pid"
+  wait "$pid"
+  local status=$?
+  [ "$status" = "$want" ] || fail "$name: status $status, expected $want ($(cat "$d/err"))"
+  check_wav "$d/sound.wav" || fail "$name: the WAV header does not match the file"
+  grep -q 'C:\\>TINY' "$d/end.txt" || fail "$name: no exit screenshot (.txt)"
+  [ -s "$d/end.png" ] || fail "$name: no exit screenshot (.png)"
+  [ -s "$d/frames/000001.png" ] || fail "$name: no frames"
+  grep -q 'TINY STARTS' "$d/out" || fail "$name: the program's output is lost"
+  echo "$name: status $status"
+}
+
+run headless-int INT 130 --headless
+run headless-term TERM 143 --headless
+run headless-hup HUP 129 --headless
+
+if command -v Xvfb >/dev/null; then
+  display=$((100 + $$ % 800))
+  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
+  Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
+  xvfb=$!
+  trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+  sleep 1
+  # D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
+  export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+  run window-int INT 130
+  run window-term TERM 143
+  run window-hup HUP 129
+else
+  echo "no Xvfb: the window's cases not run"
+fi
+
+[ "$failures" = 0 ]
