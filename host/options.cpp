@@ -226,7 +226,8 @@ std::string usage(const std::string& program, const std::string& default_config)
   --free-memory=KB       conventional memory DOS can hand out (default 560)
   --soundfont=FILE       General MIDI SoundFont for the MPU-401's synthesizer
   --midi-port=PORT       send the MPU-401's MIDI to this ALSA port instead
-  --stats                at exit: emulated seconds, frames, late frames, underruns, CPU
+  --stats                at exit: emulated seconds, frames, late frames, underruns,
+                         OPL2 writes too soon, MPU-401 bytes lost, CPU
   --config=FILE          read the defaults from FILE instead
   --no-config            read no config file
   --help, --version

@@ -12,6 +12,8 @@
 #include "pc/audio.h"
 #include "pc/dos_prompt.h"
 #include "pc/keyboard.h"
+#include "pc/mpu401.h"
+#include "pc/opl2.h"
 
 namespace host {
 
@@ -179,9 +181,11 @@ void Session::print_stats() const {
   const pc::Machine& m = *machine_;
   std::fprintf(stderr,
                "emulated seconds: %.3f\nframes: %llu\nframes presented late: %llu\naudio underruns: %llu\n"
-               "host CPU seconds: %.3f\n",
+               "OPL2 writes too soon: %llu\nMPU-401 bytes lost: %llu\nhost CPU seconds: %.3f\n",
                double(m.now()) / double(pc::kSecond), static_cast<unsigned long long>(m.vga->frames_displayed()),
-               static_cast<unsigned long long>(late_frames), static_cast<unsigned long long>(underruns), cpu_seconds());
+               static_cast<unsigned long long>(late_frames), static_cast<unsigned long long>(underruns),
+               static_cast<unsigned long long>(m.opl->early_writes()), static_cast<unsigned long long>(m.mpu->overruns()),
+               cpu_seconds());
 }
 
 }  // namespace host

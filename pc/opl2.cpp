@@ -107,10 +107,15 @@ void Opl2::write_register(std::uint8_t reg, std::uint8_t value, Time now) {
 }
 
 void Opl2::out(std::uint16_t port, std::uint8_t value, Time now) {
-  if (port == kAddressPort)
+  if (port == kAddressPort) {
+    if (now - value_at_ < kValueSettle) ++early_writes_;
+    index_at_ = now;
     index_ = value;
-  else
+  } else {
+    if (now - index_at_ < kIndexSettle) ++early_writes_;
+    value_at_ = now;
     write_register(index_, value, now);
+  }
 }
 
 void Opl2::apply_until(Time t) {

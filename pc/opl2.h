@@ -26,6 +26,10 @@ class Opl2 : public PortDevice {
   static constexpr std::uint16_t kDataPort = 0x389;
   static constexpr Time kTimer1Tick = 80 * kMicrosecond;
   static constexpr Time kTimer2Tick = 320 * kMicrosecond;
+  // What the chip needs between writes: after an index before the value, and after a
+  // value before the next index.
+  static constexpr Time kIndexSettle = 33 * kMicrosecond / 10;
+  static constexpr Time kValueSettle = 23 * kMicrosecond;
 
   static constexpr unsigned kSampleRate = 49716;
 
@@ -34,6 +38,9 @@ class Opl2 : public PortDevice {
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
+
+  // Writes that came sooner after the one before than the chip could take them.
+  std::uint64_t early_writes() const { return early_writes_; }
 
   // --- the mixer's side ---
   // Virtual time of the oldest write the chip has not seen yet, or kNever.
@@ -72,6 +79,8 @@ class Opl2 : public PortDevice {
   std::deque<Write> writes_;
   std::uint64_t clocked_ = 0;
   std::uint8_t index_ = 0;
+  Time index_at_ = -kValueSettle, value_at_ = -kValueSettle;  // the last writes
+  std::uint64_t early_writes_ = 0;
   Timer t1_{kTimer1Tick}, t2_{kTimer2Tick};
   bool waveforms_enabled_ = false;      // register 1, bit 5
   std::array<std::uint8_t, 0x16> waveform_{};  // registers 0xE0-0xF5 as written

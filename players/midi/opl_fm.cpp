@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "pc/pc.h"
 #include "players/midi/opl_voice.h"
+#include "players/opl/opl_write.h"
 
 extern const unsigned char genmidi_bank[];
 
@@ -35,18 +35,7 @@ std::uint16_t g_port = 0x388;
 Channel g_channel[16];
 std::uint32_t g_events = 0;  // counts key ons and offs, to age the voices
 
-// A register write with the short waits the chip needs after the index (6 status
-// reads) and after the data (35 status reads).
-void Delay(int reads) {
-  for (int i = 0; i < reads; ++i) pc::inportb(g_port);
-}
-
-void Write(std::uint8_t reg, std::uint8_t value) {
-  pc::outportb(g_port, reg);
-  Delay(6);
-  pc::outportb(std::uint16_t(g_port + 1), value);
-  Delay(35);
-}
+void Write(std::uint8_t reg, std::uint8_t value) { opl::Write(g_port, reg, value); }
 
 const std::uint8_t* Record(int index) { return genmidi_bank + 8 + index * kRecordSize; }
 const std::uint8_t* VoiceData(const OplVoice& v) { return v.instrument + 4 + (v.second ? 16 : 0); }

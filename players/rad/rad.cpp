@@ -10,17 +10,14 @@
 #include <vector>
 
 #include "pc/pc.h"
+#include "players/opl/opl_write.h"
 
 namespace {
 
 constexpr std::uint16_t kOplAddress = 0x388;
-constexpr std::uint16_t kOplData = 0x389;
 constexpr int kChannels = 9;
 
-void opl_write(std::uint8_t reg, std::uint8_t value) {
-  pc::outportb(kOplAddress, reg);
-  pc::outportb(kOplData, value);
-}
+void opl_write(std::uint8_t reg, std::uint8_t value) { opl::Write(kOplAddress, reg, value); }
 
 // AdPlug 2.3.3 lays a version 1 tune out for an OPL3 in four-operator fashion: tune
 // channels 0-2 on the first register set's channels 3-5, channels 3-8 on the second
@@ -74,18 +71,18 @@ class SegmentFile : public CFileProvider {
   mutable std::vector<std::uint8_t> bytes_;
 };
 
-OplPorts opl;
+OplPorts chip;
 std::unique_ptr<Crad2Player> player;
 
 }  // namespace
 
 int rad_init_player(std::uint16_t segment) {
   player.reset();
-  opl.init();
+  chip.init();
   char header[17];
   pc::Machine::current().mem.read(pc::FarPtr{segment, 0}, header, sizeof header);
   if (std::memcmp(header, "RAD ", 4) != 0 || header[16] != 0x10) return 0;
-  auto p = std::make_unique<Crad2Player>(&opl);
+  auto p = std::make_unique<Crad2Player>(&chip);
   if (!p->load("tune.rad", SegmentFile(segment))) return 0;
   player = std::move(p);
   return 1;

@@ -69,6 +69,41 @@ TEST(Opl2Timers, FlagsRiseAtTheirOverflowAndNotBefore) {
   }
 }
 
+TEST(Opl2Writes, WritesSoonerThanTheChipTakesThemAreCounted) {
+  struct Case {
+    const char* what;
+    Time index_to_value, value_to_next_index;
+    std::uint64_t early;  // of the second register write
+  };
+  const Case cases[] = {
+      {"the settle times", Opl2::kIndexSettle, Opl2::kValueSettle, 0},
+      {"the usual 6 and 35 reads", 7 * kMicrosecond, 36 * kMicrosecond, 0},
+      {"value right after its index", 1 * kMicrosecond, 36 * kMicrosecond, 1},
+      {"index right after a value", 7 * kMicrosecond, 22 * kMicrosecond, 1},
+      {"no waits at all", 1 * kMicrosecond, 1 * kMicrosecond, 2},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Opl2 opl{48000};
+    Time t = kMillisecond;
+    opl.out(Opl2::kAddressPort, 0xA0, t);
+    opl.out(Opl2::kDataPort, 0x41, t += k.index_to_value);
+    EXPECT_EQ(opl.early_writes(), k.index_to_value < Opl2::kIndexSettle ? 1u : 0u) << "the first";
+    std::uint64_t first = opl.early_writes();
+    opl.out(Opl2::kAddressPort, 0xB0, t += k.value_to_next_index);
+    opl.out(Opl2::kDataPort, 0x32, t += k.index_to_value);
+    EXPECT_EQ(opl.early_writes() - first, k.early);
+  }
+}
+
+TEST(Opl2Writes, StatusReadsBetweenWritesAreNotWrites) {
+  Opl2 opl{48000};
+  opl.out(Opl2::kAddressPort, 0x20, 0);
+  for (int i = 1; i <= 40; ++i) opl.in(Opl2::kAddressPort, i * kMicrosecond);
+  opl.out(Opl2::kDataPort, 0x01, 41 * kMicrosecond);
+  EXPECT_EQ(opl.early_writes(), 0u);
+}
+
 TEST(Opl2Timers, MaskedTimerRaisesNoFlagAndResetClears) {
   Chip c;
   c.reg(0, 2, 0xFF);

@@ -7,6 +7,7 @@
 
 #include "capture_devices.h"
 #include "pc/machine.h"
+#include "pc/mpu401.h"
 #include "smf_bytes.h"
 
 namespace {
@@ -219,6 +220,34 @@ TEST_F(MidiPlayer, MpuGetsResetUartModeAndTheMessagesByteByByte) {
         << "channel " << ch + 1;
   }
   EXPECT_EQ(mpu.written_while_busy, 0);
+}
+
+TEST_F(MidiPlayer, AnInterfaceThatTakesNoMoreBytesCostsAMillisecondAByte) {
+  Start(Song(0, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, kEnd})}), 0x330, 2);
+  m.wait(100 * pc::kMillisecond);  // the song has ended and its silence gone out
+  ASSERT_EQ(MidiIsPlaying(), 0);
+  mpu.busy_until = pc::kNever;
+  std::size_t sent = mpu.bytes.size();
+  pc::Time t = m.now();
+  MidiShutdown();  // 96 bytes, each given up on
+  EXPECT_EQ(mpu.bytes.size(), sent);
+  EXPECT_GE(m.now() - t, 96 * pc::kMillisecond);
+  EXPECT_LT(m.now() - t, 96 * (pc::kMillisecond + 20 * pc::kMicrosecond));
+}
+
+TEST(MidiPlayerAlone, TheMpuLosesNoByteOfTheSilenceBurst) {
+  pc::Machine m;
+  pc::Mpu401 mpu(m.config());
+  m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu);
+  MidiSetDevice(0x330, 2);
+  ASSERT_TRUE(mpu.uart_mode());
+  MidiInstall(0);
+  pc::Time t = m.now();
+  MidiShutdown();  // All Notes Off and All Sound Off on 16 channels: 96 bytes
+  EXPECT_EQ(mpu.overruns(), 0u);
+  // all but the FIFO's 16 waited for room, and each found it as a byte left
+  EXPECT_GE(m.now() - t, 80 * pc::Mpu401::kByteTime);
+  EXPECT_LT(m.now() - t, 81 * pc::Mpu401::kByteTime);
 }
 
 TEST(MidiPlayerAlone, SilentMpuIsGivenUpOnAndTheSongKeepsItsTime) {

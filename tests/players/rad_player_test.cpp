@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "pc/audio.h"
 #include "pc/machine.h"
+#include "pc/opl2.h"
 #include "tools/asset_file.h"
 #include "tools/rad_module.h"
 
@@ -21,6 +23,8 @@ struct OplSpy : pc::PortDevice {
   std::array<std::uint8_t, 256> regs{};
   std::uint8_t index = 0;
   std::vector<int> writes;  // register numbers, in order
+  pc::Time index_at = 0, value_at = -pc::kSecond;
+  pc::Time shortest_index_wait = pc::kNever, shortest_value_wait = pc::kNever;  // before the next write
   struct KeyOn {
     int channel;
     std::uint16_t fnum;
@@ -31,11 +35,15 @@ struct OplSpy : pc::PortDevice {
   std::vector<KeyOn> key_ons;
 
   std::uint8_t in(std::uint16_t, pc::Time) override { return 0; }
-  void out(std::uint16_t port, std::uint8_t v, pc::Time) override {
+  void out(std::uint16_t port, std::uint8_t v, pc::Time now) override {
     if (port == 0x388) {
+      shortest_value_wait = std::min(shortest_value_wait, now - value_at);
+      index_at = now;
       index = v;
       return;
     }
+    shortest_index_wait = std::min(shortest_index_wait, now - index_at);
+    value_at = now;
     bool was_on = regs[index] & 0x20;
     regs[index] = v;
     writes.push_back(index);
@@ -134,6 +142,23 @@ TEST_F(RadPlayer, EndingClearsEveryVoiceRegisterAndCutsEachEnvelope) {
     int want = reg >= 0x40 && reg <= 0x55 ? 0x3F : reg >= 0x80 && reg <= 0x95 ? 0x0F : 0;
     EXPECT_EQ(opl.regs[std::size_t(reg)], want) << std::hex << reg;
   }
+}
+
+TEST_F(RadPlayer, EveryWriteGivesTheChipItsSettleTimes) {
+  place(tools::build_rad_module(tools::read_file(TUNE_SCORE)));
+  ASSERT_EQ(rad_init_player(kTuneSeg), 1);
+  pc::Time start = m.now();
+  std::uint64_t accesses = m.port_accesses, writes = opl.writes.size();
+  std::uint32_t bios_ticks = m.mem.d(0x40, 0x6C);
+  for (int tick = 0; tick < 10 * 53; ++tick) rad_play_tick();
+  rad_end_player();
+  EXPECT_GE(opl.shortest_index_wait, pc::Opl2::kIndexSettle);
+  EXPECT_GE(opl.shortest_value_wait, pc::Opl2::kValueSettle);
+  // two writes and 41 status reads a register, besides the BIOS clock's end-of-interrupt
+  // writes, a bus cycle each
+  std::uint64_t eois = m.mem.d(0x40, 0x6C) - bios_ticks;
+  EXPECT_EQ(m.port_accesses - accesses - eois, 43 * (opl.writes.size() - writes));
+  EXPECT_EQ(m.now() - start, pc::Time(m.port_accesses - accesses) * m.port_cost);
 }
 
 TEST(RadPlayerSound, EachChannelIsHeardInItsTurn) {
