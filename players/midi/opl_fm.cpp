@@ -1,6 +1,7 @@
 #include "players/midi/opl_fm.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "players/midi/opl_voice.h"
 #include "players/opl/opl_write.h"

@@ -84,7 +84,7 @@ TEST(Opl2Writes, WritesSoonerThanTheChipTakesThemAreCounted) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
-    Opl2 opl{48000};
+    Opl2 opl;
     Time t = kMillisecond;
     opl.out(Opl2::kAddressPort, 0xA0, t);
     opl.out(Opl2::kDataPort, 0x41, t += k.index_to_value);
@@ -97,7 +97,7 @@ TEST(Opl2Writes, WritesSoonerThanTheChipTakesThemAreCounted) {
 }
 
 TEST(Opl2Writes, StatusReadsBetweenWritesAreNotWrites) {
-  Opl2 opl{48000};
+  Opl2 opl;
   opl.out(Opl2::kAddressPort, 0x20, 0);
   for (int i = 1; i <= 40; ++i) opl.in(Opl2::kAddressPort, i * kMicrosecond);
   opl.out(Opl2::kDataPort, 0x01, 41 * kMicrosecond);
