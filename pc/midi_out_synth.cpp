@@ -1,6 +1,7 @@
 // The General MIDI synthesizer: FluidSynth on the machine's thread, rendered by the
 // mixer (no audio driver, one core), so that a run renders the same samples each time.
 #include <fluidsynth.h>
+#include <omp.h>
 
 #include <cstdio>
 #include <vector>
@@ -16,6 +17,9 @@ class SynthOut : public MidiOut {
   SynthOut(const std::string& soundfont, unsigned sample_rate) {
     // The synth's notices (a drum kit substituted, ...) would mix into the program's output.
     for (int level : {FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
+    // FluidSynth loads a SoundFont's samples in OpenMP tasks; a team of threads would
+    // then spin on every core for a while after the load. One thread loads them alike.
+    omp_set_num_threads(1);
     settings_ = new_fluid_settings();
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
     fluid_settings_setnum(settings_, "synth.sample-rate", sample_rate);

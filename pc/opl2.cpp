@@ -131,6 +131,17 @@ void Opl2::clock_until(Time t, std::vector<float>& out) {
     return std::uint64_t((Wide(when) * kSampleRate + kSecond - 1) / kSecond);
   };
   std::uint64_t end = first_at(t);
+  // Until its first write the chip is as at power-on and gives 0; its counters still
+  // run, so the first write clocks it through those samples before it lands.
+  if (!written_) {
+    std::uint64_t idle = writes_.empty() ? end : std::min(end, first_at(writes_.front().time));
+    out.insert(out.end(), idle > clocked_ ? idle - clocked_ : 0, 0.0f);
+    clocked_ = std::max(clocked_, idle);
+    if (clocked_ == end) return;
+    Bit16s s[2];
+    for (std::uint64_t n = 0; n < clocked_; ++n) OPL3_Generate(chip_.get(), s);
+    written_ = true;
+  }
   while (clocked_ < end) {
     while (!writes_.empty() && first_at(writes_.front().time) <= clocked_) {
       OPL3_WriteReg(chip_.get(), writes_.front().reg, writes_.front().value);

@@ -78,6 +78,7 @@ class Opl2 : public PortDevice {
   std::unique_ptr<_opl3_chip> chip_;
   std::deque<Write> writes_;
   std::uint64_t clocked_ = 0;
+  bool written_ = false;  // a write has reached the core
   std::uint8_t index_ = 0;
   Time index_at_ = -kValueSettle, value_at_ = -kValueSettle;  // the last writes
   std::uint64_t early_writes_ = 0;

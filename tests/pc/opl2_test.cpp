@@ -197,37 +197,47 @@ TEST(Opl2Sound, ClockedThroughSilenceSampleForSample) {
     Time at;
     std::uint8_t reg, value;
   };
-  // A note with tremolo and vibrato (the LFOs show any pause) keyed after a second of
-  // silence, released, and keyed again half a second later.
-  const std::vector<Write> writes = {
-      {0, 0x01, 0x20},           {0, 0xBD, 0xC0},           {0, 0x20, 0xE1},
-      {0, 0x23, 0xE1},           {0, 0x40, 0x10},           {0, 0x43, 0x00},
-      {0, 0x60, 0xF2},           {0, 0x63, 0xF2},           {0, 0x80, 0x35},
-      {0, 0x83, 0x35},           {0, 0xC0, 0x06},           {0, 0xA0, 0x27},
-      {pc::kSecond + 12345678, 0xB0, 0x31}, {pc::kSecond + 90 * kMillisecond, 0xB0, 0x11},
-      {3 * pc::kSecond / 2 + 777777, 0xB0, 0x31}};
-  Opl2 opl;
-  for (const Write& w : writes) {
-    opl.out(Opl2::kAddressPort, w.reg, w.at);
-    opl.out(Opl2::kDataPort, w.value, w.at);
-  }
-  std::vector<float> got;
-  opl.clock_until(700 * kMillisecond, got);  // in pieces, as the mixer does
-  opl.clock_until(1700 * kMillisecond, got);
-  ASSERT_EQ(got.size(), std::size_t(1.7 * Opl2::kSampleRate) + 1);
+  // A note with tremolo and vibrato (the LFOs show any pause) keyed after silence,
+  // released, and keyed again; set up at once, or only after a while of an untouched chip.
+  auto song = [](Time setup) {
+    std::vector<Write> w;
+    const std::uint8_t regs[][2] = {{0x01, 0x20}, {0xBD, 0xC0}, {0x20, 0xE1}, {0x23, 0xE1},
+                                    {0x40, 0x10}, {0x43, 0x00}, {0x60, 0xF2}, {0x63, 0xF2},
+                                    {0x80, 0x35}, {0x83, 0x35}, {0xC0, 0x06}, {0xA0, 0x27}};
+    for (const auto& r : regs) w.push_back({setup, r[0], r[1]});
+    w.push_back({pc::kSecond + 12345678, 0xB0, 0x31});
+    w.push_back({pc::kSecond + 90 * kMillisecond, 0xB0, 0x11});
+    w.push_back({3 * pc::kSecond / 2 + 777777, 0xB0, 0x31});
+    return w;
+  };
+  const std::vector<Write> cases[] = {song(0), song(800 * kMillisecond + 4321), {}};
+  for (const std::vector<Write>& writes : cases) {
+    SCOPED_TRACE(writes.empty() ? "no write" : "set up at " + std::to_string(writes[0].at));
+    Opl2 opl;
+    for (const Write& w : writes) {
+      opl.out(Opl2::kAddressPort, w.reg, w.at);
+      opl.out(Opl2::kDataPort, w.value, w.at);
+    }
+    std::vector<float> got;
+    for (Time piece : {300 * kMillisecond, 700 * kMillisecond, 1700 * kMillisecond})  // as the mixer does
+      opl.clock_until(piece, got);
+    ASSERT_EQ(got.size(), std::size_t(1.7 * Opl2::kSampleRate) + 1);
+    EXPECT_EQ(opl.samples_done(), got.size());
 
-  opl3_chip core;
-  OPL3_Reset(&core, Opl2::kSampleRate);
-  std::size_t next = 0, differ = 0;
-  for (std::size_t n = 0; n < got.size(); ++n) {
-    for (; next < writes.size() && writes[next].at <= Opl2::sample_time(n); ++next)
-      OPL3_WriteReg(&core, writes[next].reg, writes[next].value);
-    Bit16s s[2];
-    OPL3_Generate(&core, s);
-    if (float(s[0]) != got[n]) ++differ;
+    opl3_chip core;
+    OPL3_Reset(&core, Opl2::kSampleRate);
+    std::size_t next = 0, differ = 0, sound = 0;
+    for (std::size_t n = 0; n < got.size(); ++n) {
+      for (; next < writes.size() && writes[next].at <= Opl2::sample_time(n); ++next)
+        OPL3_WriteReg(&core, writes[next].reg, writes[next].value);
+      Bit16s s[2];
+      OPL3_Generate(&core, s);
+      if (float(s[0]) != got[n]) ++differ;
+      if (s[0] != 0) ++sound;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(sound > 0, !writes.empty());
   }
-  EXPECT_EQ(differ, 0u);
-  EXPECT_EQ(opl.samples_done(), got.size());
 }
 
 TEST(Opl2Sound, SilentWithoutKeyOn) {
