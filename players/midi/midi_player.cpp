@@ -41,6 +41,7 @@ void ReleaseNotes() {
 // Plays every event due before `until` (song time in timer clocks); when the last
 // track has ended the song is over.
 void PlayEventsBefore(std::int64_t until) {
+  if (g_device == Device::Opl) midi::OplNextTick();
   for (std::uint64_t tick; (tick = midi::NextTick(g_song)) != midi::kNoTick;) {
     if (std::int64_t(midi::ClockAt(g_clock, tick)) >= until) return;
     midi::Event ev;

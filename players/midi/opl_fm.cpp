@@ -138,6 +138,7 @@ void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity
   v.pitch = key * kSteps + (second ? record[2] / 2 - 64 : 0);
   v.keyed = true;
   v.age = ++g_events;
+  v.moment = g_opl_moment;
   LoadInstrument(index);
   WriteLevels(index);
   WritePitch(index, true);
@@ -224,6 +225,8 @@ void OplReset(std::uint16_t port) {
   }
   OplResetChannels();
 }
+
+void OplNextTick() { ++g_opl_moment; }
 
 void OplResetChannels() {
   for (Channel& c : g_channel) c = Channel{};

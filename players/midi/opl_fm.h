@@ -9,6 +9,8 @@ namespace midi {
 void OplReset(std::uint16_t port);
 // Channel state back to its defaults (programs, controllers, bend) for a new song.
 void OplResetChannels();
+// The player's next tick begins: the notes keyed before it have been heard.
+void OplNextTick();
 // One channel message: status 0x80-0xEF and its data bytes.
 void OplMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 // Keys every voice off; release tails ring out.

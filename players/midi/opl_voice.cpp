@@ -3,11 +3,9 @@
 namespace midi {
 
 OplVoice g_opl_voice[kOplVoices];
+std::uint32_t g_opl_moment = 0;
 
 namespace {
-
-// Channel 1 carries the lead most often, then the drums, then the rest in order.
-int Rank(int channel) { return channel == kPercussionChannel ? 1 : 2 * channel; }
 
 // The oldest voice that passes `take`, or -1.
 template <typename Take>
@@ -17,6 +15,9 @@ int Oldest(Take take) {
     if (take(g_opl_voice[v]) && (best < 0 || g_opl_voice[v].age < g_opl_voice[best].age)) best = v;
   return best;
 }
+
+bool Earlier(const OplVoice& o) { return o.moment != g_opl_moment; }
+bool Drum(const OplVoice& o) { return o.channel == kPercussionChannel; }
 
 }  // namespace
 
@@ -28,21 +29,10 @@ int OplChooseVoice(int channel) {
   int v = OplFreeVoice();
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.sustained; });
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.second; });
-  if (v >= 0) return v;
-  int victim = 0;
-  for (const OplVoice& o : g_opl_voice)
-    if (Rank(o.channel) > Rank(victim)) victim = o.channel;
-  if (Rank(victim) < Rank(channel)) return -1;
-  int top = -1, count = 0;
-  for (int i = 0; i < kOplVoices; ++i) {
-    const OplVoice& o = g_opl_voice[i];
-    if (o.channel != victim) continue;
-    ++count;
-    if (top < 0 || o.pitch > g_opl_voice[top].pitch ||
-        (o.pitch == g_opl_voice[top].pitch && o.age > g_opl_voice[top].age))
-      top = i;
-  }
-  return Oldest([&](const OplVoice& o) { return o.channel == victim && (count == 1 || &o != &g_opl_voice[top]); });
+  if (v < 0) v = Oldest([](const OplVoice& o) { return Earlier(o) && Drum(o); });
+  if (v < 0) v = Oldest(Earlier);
+  if (v < 0 && channel != kPercussionChannel) v = Oldest(Drum);
+  return v;
 }
 
 }  // namespace midi

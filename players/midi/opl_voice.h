@@ -19,15 +19,20 @@ struct OplVoice {
   bool keyed = false;       // key on
   bool sustained = false;   // key released while the sustain pedal is down
   std::uint32_t age = 0;    // when it was keyed on or off, in voice events
+  std::uint32_t moment = 0; // the player's tick it was keyed on in
   std::uint8_t block_fnum_hi = 0;  // what register B0h holds, less the key bit
 };
 
 extern OplVoice g_opl_voice[kOplVoices];
+// The player's tick now playing: notes keyed in it have not been heard yet.
+extern std::uint32_t g_opl_moment;
 
 // The voice a new note on `channel` takes, or -1 to drop the note: a free voice first
-// (the one released longest ago), then one held only by the pedal, then a second
-// voice, then the oldest note of the lowest-priority channel, sparing that channel's
-// highest note; never a voice of a channel ranked above the new note's.
+// (the one released longest ago, its tail the quietest), then one held only by the
+// pedal, then a second voice of a double instrument, then the oldest note keyed
+// before this tick (a drum's first, its sound mostly gone). A note keyed in this tick
+// is never taken, so that every note is heard, except that a melody note takes a
+// drum's voice before it goes unheard itself.
 int OplChooseVoice(int channel);
 // A voice for a second voice of a double instrument: only a free one, or -1.
 int OplFreeVoice();

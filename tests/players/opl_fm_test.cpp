@@ -46,22 +46,51 @@ class OplFm : public ::testing::Test {
   capture::Opl opl;
 };
 
-TEST_F(OplFm, StealingKeepsTheMelody) {
-  On(0, 84);  // the lead on channel 1
-  for (int n = 40; n < 52; ++n) On(1, n);  // twelve accompaniment notes
-  EXPECT_EQ(Sounding(0, 84), 1) << "a lower-priority channel does not take the lead's voice";
-  EXPECT_EQ(Sounding(1, 51), 1) << "the newest highest note of the accompaniment plays";
-  EXPECT_EQ(Sounding(1, 40), 0) << "the oldest ones went";
-  for (int n = 60; n < 70; ++n) On(5, n);
-  EXPECT_EQ(Sounding(5, 60) + Sounding(5, 69), 0) << "channel 6 ranks below channels 1 and 2 and gets no voice";
-  EXPECT_EQ(Sounding(0, 84), 1);
-}
-
-TEST_F(OplFm, WithinAChannelTheTopNoteSurvives) {
-  On(0, 90);
-  for (int n = 50; n < 62; ++n) On(0, n);
-  EXPECT_EQ(Sounding(0, 90), 1) << "the highest note is spared while others can go";
-  EXPECT_EQ(Sounding(0, 61), 1);
+TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
+  // A step: a new player tick (ch -1), a note on, or a note off (velocity 0).
+  struct Step {
+    int ch, note, vel;
+  };
+  constexpr Step kTick{-1, 0, 0};
+  auto nine = [](int ch, int first, std::vector<Step> s = {}) {
+    for (int n = 0; n < 9; ++n) s.push_back({ch, first + n, 100});
+    return s;
+  };
+  auto then = [](std::vector<Step> a, std::initializer_list<Step> b) {
+    a.insert(a.end(), b);
+    return a;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Step> steps;
+    std::vector<std::pair<int, int>> heard, unheard;  // (channel, key)
+  };
+  const Case cases[] = {
+      {"a note in a later tick takes the oldest", then(nine(0, 60), {kTick, {1, 80, 100}}), {{1, 80}, {0, 61}, {0, 68}},
+       {{0, 60}}},
+      {"a tenth note in the same tick goes unheard", then(nine(0, 60), {{1, 80, 100}}), {{0, 60}, {0, 68}}, {{1, 80}}},
+      {"a note that starts as another ends takes its voice",
+       then(nine(0, 60), {kTick, {0, 70, 100}, {0, 60, 0}}), {{0, 70}, {0, 61}, {0, 68}}, {{0, 60}}},
+      {"a drum takes no melody voice of its tick", then(nine(0, 60), {{9, 36, 100}}), {{0, 60}, {0, 68}}, {{9, 36}}},
+      {"a melody note takes a drum's voice of its tick", nine(0, 60, {{9, 36, 100}}), {{0, 60}, {0, 68}},
+       {{9, 36}}},
+      {"an older drum goes before an older melody note",
+       {{0, 50, 100}, {9, 36, 100}, kTick, {0, 60, 100}, {0, 61, 100}, {0, 62, 100}, {0, 63, 100}, {0, 64, 100},
+        {0, 65, 100}, {0, 66, 100}, kTick, {1, 80, 100}},
+       {{1, 80}, {0, 50}, {0, 66}},
+       {{9, 36}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    midi::OplReset(0x388);
+    for (const Step& st : c.steps) {
+      if (st.ch < 0) midi::OplNextTick();
+      else if (st.vel) On(st.ch, st.note, st.vel);
+      else Off(st.ch, st.note);
+    }
+    for (auto [ch, key] : c.heard) EXPECT_EQ(Sounding(ch, key), 1) << ch << ":" << key << " sounds";
+    for (auto [ch, key] : c.unheard) EXPECT_EQ(Sounding(ch, key), 0) << ch << ":" << key << " is silent";
+  }
 }
 
 TEST_F(OplFm, ReleasedVoicesAreTakenOldestFirst) {
