@@ -30,17 +30,9 @@ void TimerTick() {
   outportb(0x20, 0x20);
 }
 
-void SetVector(std::uint8_t n, FarPtr p) {
-  Regs r;
-  r.ax = std::uint16_t(0x2500 | n);
-  r.ds = p.seg;
-  r.dx = p.off;
-  int86(0x21, r);
-}
-
 void BusyScreenMain() {
-  OldTimer = Machine::current().vector(8);
-  SetVector(8, handler_address(TimerTick));
+  OldTimer = getvect(8);
+  setvect(8, handler_address(TimerTick));
   outportb(0x43, 0x36);
   outportb(0x40, kTickDivisor & 0xFF);
   outportb(0x40, kTickDivisor >> 8);

@@ -1,6 +1,7 @@
 #include "runtime/console.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "pc/pc.h"
 #include "runtime/delay.h"
@@ -168,12 +169,14 @@ void WriteNumber(long n) {
 }
 
 void WriteLnOutput(const char* text) {
-  WriteLn(text);
-  pc::Machine& m = pc::Machine::current();
-  if (m.on_stdout) {
-    m.on_stdout(text);
-    m.on_stdout("\r\n");
-  }
+  CheckBreak();
+  for (const char* c : {text, "\r\n"})
+    for (; *c != 0; ++c) {
+      pc::Regs r;
+      r.ax = 0x0200;  // DOS: write DL to the standard output
+      r.set_dl(std::uint8_t(*c));
+      pc::int86(0x21, r);
+    }
 }
 
 std::uint8_t ReadKey() {

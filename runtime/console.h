@@ -22,8 +22,8 @@ void Write(const char* text);
 void WriteBytes(const std::uint8_t* bytes, std::size_t n);
 void WriteLn(const char* text);
 void WriteNumber(long n);
-// A line of the program's standard output: onto the screen through the console and
-// to whoever listens to the machine's standard output.
+// A line of the program's standard output, through DOS: to whoever listens to it, and
+// onto the screen at the cursor (the cells keep their attribute).
 void WriteLnOutput(const char* text);
 
 // The next key: its character code, or 0 and then its scan code for keys without one.

@@ -12,7 +12,7 @@ constexpr int kMsPerTick = 55;
 
 std::uint16_t Ticks() { return pc::peek(0x40, 0x6C); }
 
-void Pass() { pc::Machine::current().wait(kPassTime); }
+void Pass() { pc::compute(kPassTime); }
 
 }  // namespace
 
@@ -30,5 +30,5 @@ void CalibrateDelay() {
 
 void Delay(std::uint16_t ms) {
   // ms times DelayCount passes, taken as the one stretch of CPU time they last
-  pc::Machine::current().wait(pc::Time(ms) * DelayCount * kPassTime);
+  pc::compute(pc::Time(ms) * DelayCount * kPassTime);
 }

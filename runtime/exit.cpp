@@ -1,5 +1,7 @@
 #include "runtime/exit.h"
 
+#include <stdexcept>
+
 #include "pc/pc.h"
 
 namespace {
@@ -17,21 +19,6 @@ int ExitProcCount = 0;
 TakenVector Taken[kMaxVectors];
 int TakenCount = 0;
 
-pc::FarPtr GetVector(std::uint8_t n) {
-  pc::Regs r;
-  r.ax = std::uint16_t(0x3500 | n);  // DOS: get interrupt vector
-  pc::int86(0x21, r);
-  return pc::FarPtr{r.es, r.bx};
-}
-
-void SetVector(std::uint8_t n, pc::FarPtr p) {
-  pc::Regs r;
-  r.ax = std::uint16_t(0x2500 | n);  // DOS: set interrupt vector
-  r.ds = p.seg;
-  r.dx = p.off;
-  pc::int86(0x21, r);
-}
-
 }  // namespace
 
 void AddExitProc(void (*proc)()) {
@@ -40,8 +27,8 @@ void AddExitProc(void (*proc)()) {
 
 void TakeVector(std::uint8_t n, pc::FarPtr handler) {
   if (TakenCount == kMaxVectors) return;
-  Taken[TakenCount++] = TakenVector{n, GetVector(n)};
-  SetVector(n, handler);
+  Taken[TakenCount++] = TakenVector{n, pc::getvect(n)};
+  pc::setvect(n, handler);
 }
 
 void RunExitProcs() {
@@ -58,7 +45,10 @@ void Halt(int code) {
   RunExitProcs();
   while (TakenCount > 0) {
     const TakenVector& t = Taken[--TakenCount];
-    SetVector(t.n, t.old);
+    pc::setvect(t.n, t.old);
   }
-  pc::Machine::current().exit(code);
+  pc::Regs r;
+  r.ax = std::uint16_t(0x4C00 | std::uint8_t(code));  // DOS: end the program
+  pc::int86(0x21, r);
+  throw std::logic_error("no DOS to end the program");
 }

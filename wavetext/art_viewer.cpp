@@ -1,7 +1,6 @@
 #include "wavetext/art_viewer.h"
 
 #include "pc/pc.h"
-#include "wavetext/dos_calls.h"
 #include "wavetext/graphics.h"
 #include "wavetext/ports.h"
 
@@ -159,14 +158,14 @@ void key_interrupt_handler() {
 
 void hook_keyboard() {
   pc::disable();
-  saved_keyboard_vector = get_vector(9);
-  set_vector(9, pc::handler_address(key_interrupt_handler));
+  saved_keyboard_vector = pc::getvect(9);
+  pc::setvect(9, pc::handler_address(key_interrupt_handler));
   pc::enable();
 }
 
 void unhook_keyboard() {
   pc::disable();
-  set_vector(9, saved_keyboard_vector);
+  pc::setvect(9, saved_keyboard_vector);
   pc::enable();
 }
 

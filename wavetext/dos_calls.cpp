@@ -2,21 +2,6 @@
 
 #include "pc/pc.h"
 
-pc::FarPtr get_vector(std::uint8_t n) {
-  pc::Regs r;
-  r.ax = std::uint16_t(0x3500 | n);
-  pc::int86(0x21, r);
-  return pc::FarPtr{r.es, r.bx};
-}
-
-void set_vector(std::uint8_t n, pc::FarPtr handler) {
-  pc::Regs r;
-  r.ax = std::uint16_t(0x2500 | n);
-  r.ds = handler.seg;
-  r.dx = handler.off;
-  pc::int86(0x21, r);
-}
-
 std::uint16_t allocate_paragraphs(std::uint16_t paragraphs) {
   pc::Regs r;
   r.ax = 0x4800;

@@ -2,7 +2,6 @@
 
 #include "pc/pc.h"
 #include "players/rad/rad.h"
-#include "wavetext/dos_calls.h"
 #include "wavetext/ports.h"
 
 pc::FarPtr tune;
@@ -48,13 +47,13 @@ void music_timer_isr() {
 }
 
 void hook_music_timer() {
-  previous_timer_handler = get_vector(8);
-  set_vector(8, pc::handler_address(music_timer_isr));
+  previous_timer_handler = pc::getvect(8);
+  pc::setvect(8, pc::handler_address(music_timer_isr));
   set_timer_rate(kMusicHz);
 }
 
 void unhook_music_timer() {
-  set_vector(8, previous_timer_handler);
+  pc::setvect(8, previous_timer_handler);
   reset_timer_rate();
 }
 

@@ -98,10 +98,9 @@ void MidiInstall(std::uint16_t channel_map) {
   pc::disable();
   g_muted_channels = channel_map;
   if (!g_installed) {
-    pc::Machine& m = pc::Machine::current();
     g_our_timer = pc::handler_address(MidiTimer);
-    g_old_timer = m.vector(kTimerVector);
-    m.set_vector(kTimerVector, g_our_timer);
+    g_old_timer = pc::getvect(kTimerVector);
+    pc::setvect(kTimerVector, g_our_timer);
     g_chain_clocks = 0;
     SetTimer(2, kPlayerDivisor);
     g_installed = true;
@@ -131,8 +130,7 @@ void MidiShutdown() {
   if (g_device == Device::Opl) midi::OplSilence();
   else if (g_device == Device::Mpu) midi::MpuSilence();
   if (g_installed) {
-    pc::Machine& m = pc::Machine::current();
-    if (m.vector(kTimerVector) == g_our_timer) m.set_vector(kTimerVector, g_old_timer);
+    if (pc::getvect(kTimerVector) == g_our_timer) pc::setvect(kTimerVector, g_old_timer);
     SetTimer(3, 0);
     g_installed = false;
   }

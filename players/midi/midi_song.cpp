@@ -1,6 +1,6 @@
 #include "players/midi/midi_song.h"
 
-#include "pc/machine.h"
+#include "pc/pc.h"
 
 namespace midi {
 
@@ -12,7 +12,8 @@ struct Cursor {
 
   bool byte(std::uint8_t& b) {
     if (pos >= end) return false;
-    b = pc::Machine::current().mem.at(base + pos++);
+    std::uint32_t at = base + pos++;  // a linear address, read as seg:off with the offset below 16
+    b = pc::peekb(std::uint16_t(at >> 4 & 0xFFFF), std::uint16_t(at & 15));
     return true;
   }
   bool skip(std::uint32_t n) {

@@ -62,7 +62,7 @@ class OplPorts : public Copl {
 class SegmentFile : public CFileProvider {
  public:
   explicit SegmentFile(std::uint16_t segment) : bytes_(0x10000) {
-    pc::Machine::current().mem.read(pc::FarPtr{segment, 0}, bytes_.data(), bytes_.size());
+    for (std::size_t i = 0; i < bytes_.size(); ++i) bytes_[i] = pc::peekb(segment, std::uint16_t(i));
   }
   binistream* open(std::string) const override { return new binisstream(bytes_.data(), bytes_.size()); }
   void close(binistream* f) const override { delete f; }
@@ -80,7 +80,7 @@ int rad_init_player(std::uint16_t segment) {
   player.reset();
   chip.init();
   char header[17];
-  pc::Machine::current().mem.read(pc::FarPtr{segment, 0}, header, sizeof header);
+  for (std::size_t i = 0; i < sizeof header; ++i) header[i] = char(pc::peekb(segment, std::uint16_t(i)));
   if (std::memcmp(header, "RAD ", 4) != 0 || header[16] != 0x10) return 0;
   auto p = std::make_unique<Crad2Player>(&chip);
   if (!p->load("tune.rad", SegmentFile(segment))) return 0;

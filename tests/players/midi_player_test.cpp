@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "capture_devices.h"
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/mpu401.h"
 #include "smf_bytes.h"
@@ -44,6 +45,7 @@ Bytes NotesAt(const std::vector<std::uint32_t>& ticks, std::uint32_t length) {
 class MidiPlayer : public ::testing::Test {
  protected:
   MidiPlayer() {
+    pc::install_dos(m);
     m.ports.map(0x388, 0x389, &opl);
     m.ports.map(0x330, 0x331, &mpu);
   }
@@ -252,6 +254,7 @@ TEST(MidiPlayerAlone, TheMpuLosesNoByteOfTheSilenceBurst) {
 
 TEST(MidiPlayerAlone, SilentMpuIsGivenUpOnAndTheSongKeepsItsTime) {
   pc::Machine m;  // nothing at 0x330
+  pc::install_dos(m);
   pc::Time t = m.now();
   MidiSetDevice(0x330, 2);
   EXPECT_LT(m.now() - t, 300 * pc::kMillisecond) << "two resets, each given a BIOS tick or two";

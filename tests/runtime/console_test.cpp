@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/dos.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
@@ -15,7 +16,10 @@ namespace {
 // A PC with its VGA in mode 3 and the console started on it.
 class Console : public ::testing::Test {
  protected:
-  Console() { pc::install_vga(m); }
+  Console() {
+    pc::install_vga(m);
+    pc::install_dos(m);
+  }
   void Start() { ConsoleStart(); }
   // The BIOS cursor, 1-based.
   std::pair<int, int> Cursor() {
@@ -165,6 +169,7 @@ TEST_F(Console, WriteLnOutputGoesToTheScreenAndToStandardOutput) {
 TEST(Random, DrawsFromTheSeedAtStart) {
   pc::Machine m;
   pc::install_vga(m);
+  pc::install_dos(m);
   RandSeed = 12345;
   ConsoleStart();
   EXPECT_EQ(RandSeed, 0u);
@@ -184,6 +189,7 @@ TEST(Random, DrawsFromTheSeedAtStart) {
 TEST(Delay, WaitsTheGivenMilliseconds) {
   pc::Machine m;
   pc::install_vga(m);
+  pc::install_dos(m);
   ConsoleStart();
   EXPECT_NEAR(DelayCount, 1000, 5) << "loop passes per millisecond";
   for (std::uint16_t ms : {1, 100, 1000}) {
