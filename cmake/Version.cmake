@@ -4,6 +4,7 @@
 # build; the file is written only when the text changes, so a build with no new commit
 # rebuilds nothing. The text depends on the commit (and "-dirty") alone, never on the
 # time or the place of the build.
+cmake_minimum_required(VERSION 3.25)
 set(text "${PROJECT_VERSION}")
 find_program(GIT git)
 if(GIT)

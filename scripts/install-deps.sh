@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libadplug-dev libfluidsynth-dev libsoxr-dev libasound2-dev libpng-dev
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
-  sox xvfb xauth
+  sox xvfb xauth desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# deb_test.sh BUILD_DIR: builds the .deb, checks what it holds and needs, installs it
+# into a scratch root of its own (its own dpkg database, so that it neither waits for
+# nor disturbs this machine's), runs each program headless from PATH, shows the manual
+# pages, validates the desktop entries, and removes the package without leftovers.
+# It builds the package twice to see that the same sources give the same bytes.
+set -euo pipefail
+build=$1
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/deb_test.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+export SOURCE_DATE_EPOCH=1700000000
+for n in 1 2; do
+  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/cpack$n" >"$scratch/cpack$n.log" 2>&1 ||
+    { cat "$scratch/cpack$n.log"; fail "cpack"; }
+done
+debs=("$scratch"/cpack1/*.deb)
+[ ${#debs[@]} -eq 1 ] || fail "expected one .deb, got ${debs[*]}"
+deb=${debs[0]}
+cmp -s "$deb" "$scratch/cpack2/$(basename "$deb")" || fail "two builds of the package differ"
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, the same twice"
+
+# what it holds: the programs, their pages, desktop entries and icons, nothing else
+expected=$(for p in textmenu snowfall wavetext; do
+  echo "./usr/bin/$p"
+  echo "./usr/share/man/man1/$p.1.gz"
+  echo "./usr/share/applications/$p.desktop"
+  for s in 48 128 256; do echo "./usr/share/icons/hicolor/${s}x${s}/apps/$p.png"; done
+done | sort)
+files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
+[ "$files" = "$expected" ] || { diff <(echo "$expected") <(echo "$files") || true; fail "the package's files"; }
+[ "$(dpkg-deb -f "$deb" Package)" = dosintros ] || fail "package name"
+
+# what it needs: the libraries found, the SoundFont named; each satisfied on this machine
+depends=$(dpkg-deb -f "$deb" Depends)
+for need in libsdl2 libadplug libfluidsynth timgm6mb-soundfont libpng libasound2; do
+  [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
+done
+IFS=',' read -ra groups <<<"$depends"
+for group in "${groups[@]}"; do
+  ok=
+  IFS='|' read -ra alternatives <<<"$group"
+  for alt in "${alternatives[@]}"; do
+    read -r name relation version <<<"$(echo "$alt" | tr -d '()')"
+    have=$(dpkg-query -W -f='${Status} ${Version}' "$name" 2>/dev/null | sed -n 's/^install ok installed //p')
+    [ -n "$have" ] || continue
+    if [ -z "${relation:-}" ] || dpkg --compare-versions "$have" "$relation" "$version"; then ok=1; fi
+  done
+  [ -n "$ok" ] || fail "not installed here: $group"
+done
+echo "depends: $depends"
+
+# install into the scratch root
+root=$scratch/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+touch "$root/var/lib/dpkg/status"
+dpkg_root() { dpkg --root="$root" --force-not-root --force-script-chrootless "$@"; }
+dpkg_root --force-depends -i "$deb" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "dpkg -i"; }
+[ "$(dpkg-query --root="$root" -W -f='${Status}' dosintros)" = "install ok installed" ] || fail "not installed"
+
+export PATH="$root/usr/bin:$PATH" XDG_CONFIG_HOME="$scratch/config"
+for p in textmenu snowfall wavetext; do
+  [ "$(command -v $p)" = "$root/usr/bin/$p" ] || fail "$p is not the installed one on PATH"
+  status=0
+  (cd "$scratch" && $p --headless --until=3 --screenshot=exit:"$p.png" >/dev/null) || status=$?
+  [ $status -eq 124 ] || fail "$p --headless --until=3: exit status $status"
+  [ -s "$scratch/$p.png" ] || fail "$p left no screenshot"
+  $p --version | grep -qE "^$p [0-9]+\.[0-9]+\.[0-9]+" || fail "$p --version"
+  page=$(MANPATH="$root/usr/share/man" man -w $p)
+  [ "$page" = "$root/usr/share/man/man1/$p.1.gz" ] || fail "man -w $p gives $page"
+  warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null)
+  [ -z "$warnings" ] || fail "man $p warns: $warnings"
+  MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "man $p shows no page"
+  desktop-file-validate "$root/usr/share/applications/$p.desktop" || fail "$p.desktop"
+done
+echo "installed; ran textmenu, snowfall, wavetext from PATH; pages and desktop entries good"
+
+# remove: nothing of the package stays, not even an empty folder of its own
+dpkg_root --purge dosintros >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "dpkg --purge"; }
+left=$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')
+[ -z "$left" ] || fail "left after removal: $left"
+[ -z "$(dpkg-query --root="$root" -W -f='${Status}' dosintros 2>/dev/null | grep installed || true)" ] ||
+  fail "still listed as installed"
+echo "removed without leftovers"

@@ -1,0 +1,46 @@
+// A program's icon from a screenshot of it: make_icon SHOT.png X,Y,W,H SIZE ICON.png
+#include <png.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/icon_picture.h"
+
+int main(int argc, char** argv) {
+  tools::Crop crop{};
+  int size = 0;
+  if (argc != 5 || std::sscanf(argv[2], "%d,%d,%d,%d", &crop.x, &crop.y, &crop.width, &crop.height) != 4 ||
+      std::sscanf(argv[3], "%d", &size) != 1) {
+    std::fprintf(stderr, "usage: make_icon SHOT.png X,Y,W,H SIZE ICON.png\n");
+    return 2;
+  }
+  png_image shot{};
+  shot.version = PNG_IMAGE_VERSION;
+  std::vector<std::uint8_t> rgb;
+  if (png_image_begin_read_from_file(&shot, argv[1])) {
+    shot.format = PNG_FORMAT_RGB;
+    rgb.resize(PNG_IMAGE_SIZE(shot));
+    if (!png_image_finish_read(&shot, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
+  }
+  if (rgb.empty()) {
+    std::fprintf(stderr, "make_icon: cannot read %s: %s\n", argv[1], shot.message);
+    return 1;
+  }
+  try {
+    std::vector<std::uint8_t> icon = tools::icon_picture(rgb, int(shot.width), int(shot.height), crop, size);
+    png_image out{};
+    out.version = PNG_IMAGE_VERSION;
+    out.width = png_uint_32(size);
+    out.height = png_uint_32(size);
+    out.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&out, argv[4], 0, icon.data(), 0, nullptr)) {
+      std::fprintf(stderr, "make_icon: cannot write %s: %s\n", argv[4], out.message);
+      return 1;
+    }
+  } catch (const std::invalid_argument& e) {
+    std::fprintf(stderr, "make_icon: %s\n", e.what());
+    return 2;
+  }
+  return 0;
+}
