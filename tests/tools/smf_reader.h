@@ -17,6 +17,7 @@ struct TrackSummary {
   std::set<int> channels;                    // 1-16, of every channel event
   std::map<int, int> programs;               // channel, GM program 1-128
   std::vector<std::pair<long, int>> note_ons;  // tick, channel * 128 + key (velocity > 0)
+  std::vector<std::pair<long, int>> note_offs; // the same, of note offs and ons of velocity 0
 };
 
 struct FileSummary {
@@ -81,6 +82,7 @@ inline FileSummary read(const std::vector<std::uint8_t>& f) {
       }
       std::uint32_t second = byte();
       if (kind == 0x90 && second) tr.note_ons.emplace_back(tick, (ch - 1) * 128 + int(b));
+      if (kind == 0x80 || (kind == 0x90 && !second)) tr.note_offs.emplace_back(tick, (ch - 1) * 128 + int(b));
     }
     tr.end = tick;
     if (at != end) throw std::runtime_error("track length does not match its end");

@@ -1,6 +1,7 @@
 // The three songs: rebuilt from their scores byte for byte, and of the shape the programs rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/tools/smf_reader.h"
@@ -77,6 +78,26 @@ TEST(Songs, HaveTheirShape) {
     double seconds = double(notes_end) * double(song.tempo) / song.division / 1e6;
     EXPECT_GE(seconds, song.seconds_low);
     EXPECT_LE(seconds, song.seconds_high);
+  }
+}
+
+// The most notes sounding at once, drums included: each takes one of the OPL2's voices.
+int most_notes_at_once(const smf_check::FileSummary& f) {
+  std::vector<std::pair<long, int>> changes;  // tick, +1 or -1; offs sort before ons
+  for (const smf_check::TrackSummary& tr : f.track) {
+    for (auto [tick, key] : tr.note_ons) changes.emplace_back(tick, +1);
+    for (auto [tick, key] : tr.note_offs) changes.emplace_back(tick, -1);
+  }
+  std::sort(changes.begin(), changes.end());
+  int now = 0, most = 0;
+  for (auto [tick, step] : changes) most = std::max(most, now += step);
+  return most;
+}
+
+TEST(Songs, NeverSoundMoreNotesThanTheOplHasVoices) {
+  for (const SongShape& song : kSongs) {
+    smf_check::FileSummary f = smf_check::read(bytes(kAssets + "/" + song.name + ".mid"));
+    EXPECT_LE(most_notes_at_once(f), 9) << song.name;
   }
 }
 
