@@ -231,10 +231,13 @@ std::string usage(const std::string& program, const std::string& default_config)
   --config=FILE          read the defaults from FILE instead
   --no-config            read no config file
   --help, --version
-Config file: `key = value` lines with the defaults of )" + settable_names() + R"(
-(a flag takes yes or no, on the command line too: --fullscreen=no); looked for as
-$XDG_CONFIG_HOME/)" + kConfigFolder + "/" + kConfigName + R"(, else ~/.config/)" + kConfigFolder + "/" + kConfigName + R"(
-(here: )" + (default_config.empty() ? std::string("none, as neither variable is set") : default_config) + R"(). The command line overrides it.
+Config file: `key = value` lines with the values the options take, for the keys
+  )" + settable_names() + R"(
+(a flag takes yes or no, on the command line too: --fullscreen=no). It is read from
+$XDG_CONFIG_HOME/)" + kConfigFolder + "/" + kConfigName + R"(, or else from
+~/.config/)" + kConfigFolder + "/" + kConfigName + R"(; here: )" +
+         (default_config.empty() ? std::string("none, as neither variable is set") : default_config) + R"(.
+The command line overrides it.
 )";
 }
 

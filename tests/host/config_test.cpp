@@ -194,8 +194,8 @@ TEST_F(Config, BadChoicesOfFileSayWhat) {
 TEST(ConfigHelp, SaysWhereTheFileIsLookedFor) {
   std::string help = host::usage("textmenu", "/home/u/.config/dosintros/dosintros.conf");
   EXPECT_NE(help.find("$XDG_CONFIG_HOME/dosintros/dosintros.conf"), std::string::npos) << help;
-  EXPECT_NE(help.find("(here: /home/u/.config/dosintros/dosintros.conf)"), std::string::npos) << help;
-  EXPECT_NE(host::usage("textmenu", "").find("(here: none"), std::string::npos);
+  EXPECT_NE(help.find("here: /home/u/.config/dosintros/dosintros.conf."), std::string::npos) << help;
+  EXPECT_NE(host::usage("textmenu", "").find("here: none"), std::string::npos);
 }
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(TinyRuns, VersionAndHelp) {
   Result h = RunTiny("--help", "XDG_CONFIG_HOME=/etc/mine ");
   EXPECT_EQ(h.status, 0);
   EXPECT_TRUE(h.out.starts_with("usage: tiny [OPTIONS] [--] [DOS ARGUMENTS...]\n")) << h.out;
-  EXPECT_NE(h.out.find("(here: /etc/mine/dosintros/dosintros.conf)"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("here: /etc/mine/dosintros/dosintros.conf."), std::string::npos) << h.out;
 }
 
 TEST_F(TinyRuns, MachineFaultIsReported) {
