@@ -5,6 +5,7 @@
 
 #include "host/when.h"
 #include "pc/keynames.h"
+#include "tools/excerpt.h"
 
 namespace host {
 
@@ -13,7 +14,7 @@ namespace {
 bool is_separator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void add_entry(std::string_view entry, std::vector<KeyEvent>& out) {
-  auto fail = [&] { throw ScriptError("bad key event '" + std::string(entry) + "'"); };
+  auto fail = [&] { throw ScriptError("bad key event '" + tools::excerpt(entry) + "'"); };
   std::size_t colon = entry.find(':');
   if (colon == std::string_view::npos) fail();
   std::optional<When> when = parse_when(entry.substr(0, colon));

@@ -1,10 +1,10 @@
 #include "host/options.h"
 
 #include <charconv>
-#include <fstream>
-#include <sstream>
 
 #include "host/config_file.h"
+#include "tools/asset_file.h"
+#include "tools/excerpt.h"
 
 namespace host {
 
@@ -20,21 +20,23 @@ std::optional<T> parse_number(std::string_view s, T lo, T hi) {
   return n;
 }
 
+// A file that cannot be read to its end (a directory, an I/O error) is refused like a
+// missing one, never taken as an empty script.
 std::string read_script_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw OptionError("--keys: cannot read " + path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  try {
+    return tools::read_file(path);
+  } catch (const std::runtime_error& e) {
+    throw OptionError("--keys: " + std::string(e.what()));
+  }
 }
 
 Screenshot parse_screenshot(std::string_view v) {
   std::size_t colon = v.find(':');
   std::optional<When> when = colon == std::string_view::npos ? std::nullopt : parse_when(v.substr(0, colon), true);
   std::string file(when ? v.substr(colon + 1) : "");
-  if (file.empty()) throw OptionError("--screenshot: expected WHEN:FILE, got '" + std::string(v) + "'");
+  if (file.empty()) throw OptionError("--screenshot: expected WHEN:FILE, got '" + tools::excerpt(v) + "'");
   if (!file.ends_with(".png") && !file.ends_with(".txt") && !file.ends_with(".bin"))
-    throw OptionError("--screenshot: " + file + " does not end in .png, .txt or .bin");
+    throw OptionError("--screenshot: " + tools::excerpt(file) + " does not end in .png, .txt or .bin");
   return {*when, file};
 }
 
@@ -49,7 +51,7 @@ bool apply(Options& o, std::string_view name, std::optional<std::string_view> va
     if (value) throw OptionError(shown + " takes no value");
     b = true;
   };
-  auto bad = [&](const char* what) { return OptionError(shown + ": " + what + ", got '" + std::string(*value) + "'"); };
+  auto bad = [&](const char* what) { return OptionError(shown + ": " + what + ", got '" + tools::excerpt(*value) + "'"); };
   if (name == "headless") flag(o.headless);
   else if (name == "fullscreen") flag(o.fullscreen);
   else if (name == "stats") flag(o.stats);
@@ -115,7 +117,7 @@ bool yes_or_no(std::string_view value, const std::string& shown) {
     if (value == yes) return true;
   for (std::string_view no : {"no", "false", "off", "0"})
     if (value == no) return false;
-  throw OptionError(shown + ": expected yes or no, got '" + std::string(value) + "'");
+  throw OptionError(shown + ": expected yes or no, got '" + tools::excerpt(value) + "'");
 }
 
 // As apply(), and a settable flag takes yes or no.
@@ -137,7 +139,7 @@ std::string settable_names() {
 void apply_config(Options& o, const std::string& path, bool must_exist) {
   for (const ConfigLine& c : read_config(path, must_exist)) {
     std::string where = path + ":" + std::to_string(c.line) + ": ";
-    if (!settable(c.key)) throw OptionError(where + "unknown key '" + c.key + "' (the file takes " + settable_names() + ")");
+    if (!settable(c.key)) throw OptionError(where + "unknown key '" + tools::excerpt(c.key) + "' (the file takes " + settable_names() + ")");
     try {
       apply_setting(o, c.key, c.value, c.key);
     } catch (const OptionError& e) {
@@ -203,7 +205,8 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
   for (const Word& w : words) {
     if (w.name == "config" || w.name == "no-config") continue;
     std::string shown = "--" + std::string(w.name);
-    if (!apply_setting(o, w.name, w.value, shown)) throw OptionError("unknown option " + shown + " (see --help)");
+    if (!apply_setting(o, w.name, w.value, shown))
+      throw OptionError("unknown option " + tools::excerpt(shown) + " (see --help)");
   }
   for (; i < args.size(); ++i) o.command_tail += " " + args[i];
   if (o.command_tail.size() > kMaxTail)

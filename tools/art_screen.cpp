@@ -20,11 +20,7 @@ void put_rows(std::vector<std::uint8_t>& out, const std::vector<Line>& lines, in
     std::vector<std::uint8_t> text;
     if (r < int(lines.size())) {
       const Line& line = lines[std::size_t(r)];
-      try {
-        text = to_cp866(line.text);
-      } catch (const std::runtime_error& e) {
-        throw std::runtime_error("line " + std::to_string(line.number) + ": " + e.what());
-      }
+      text = to_cp866(line);
       if (text.size() > kColumns)
         throw std::runtime_error("line " + std::to_string(line.number) + ": longer than 80 cells");
     }
@@ -38,7 +34,7 @@ void put_rows(std::vector<std::uint8_t>& out, const std::vector<Line>& lines, in
 }  // namespace
 
 std::vector<std::uint8_t> build_art_screen(std::string_view source) {
-  Sections s = read_sections(source, {"band", "art"});
+  Sections s = read_sections(source, {"band", "art"});  // both required
   std::vector<std::uint8_t> out;
   put_rows(out, s["band"], kBandRows, "band");
   put_rows(out, s["art"], kArtRows, "art");

@@ -1,5 +1,6 @@
 #include "tools/cp866.h"
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
@@ -28,7 +29,9 @@ std::uint8_t byte_for(char32_t cp) {
   if (cp < 0x80) return std::uint8_t(cp);
   for (int i = 0; i < 128; ++i)
     if (kHigh[i] == cp) return std::uint8_t(0x80 + i);
-  throw std::runtime_error("character U+" + std::to_string(unsigned(cp)) + " is not in code page 866");
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", unsigned(cp));
+  throw std::runtime_error(std::string("character ") + name + " is not in code page 866");
 }
 
 }  // namespace
@@ -37,19 +40,30 @@ std::vector<std::uint8_t> to_cp866(std::string_view utf8) {
   std::vector<std::uint8_t> out;
   for (std::size_t i = 0; i < utf8.size();) {
     unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-    if (extra < 0 || utf8.size() - i <= std::size_t(extra))
-      throw std::runtime_error("broken UTF-8");
+    int extra = lead < 0x80 ? 0 : lead > 0xF4 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    std::string at = "broken UTF-8 at byte " + std::to_string(i + 1);
+    if (extra < 0 || utf8.size() - i <= std::size_t(extra)) throw std::runtime_error(at);
     char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
     for (int k = 1; k <= extra; ++k) {
       unsigned char cont = static_cast<unsigned char>(utf8[i + std::size_t(k)]);
-      if ((cont & 0xC0) != 0x80) throw std::runtime_error("broken UTF-8");
+      if ((cont & 0xC0) != 0x80) throw std::runtime_error(at);
       cp = cp << 6 | (cont & 0x3F);
     }
+    // one character has one spelling: the shortest (C1 81 is not 'A'); no surrogates
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kLeast[extra] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) throw std::runtime_error(at);
     i += std::size_t(extra) + 1;
     out.push_back(byte_for(cp));
   }
   return out;
+}
+
+std::vector<std::uint8_t> to_cp866(const Line& line) {
+  try {
+    return to_cp866(line.text);
+  } catch (const std::runtime_error& e) {
+    throw std::runtime_error("line " + std::to_string(line.number) + ": " + e.what());
+  }
 }
 
 }  // namespace tools

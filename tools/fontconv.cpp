@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/asset_file.h"
 #include "tools/cp866.h"
 
 namespace {
@@ -125,7 +126,11 @@ int main(int argc, char** argv) {
     out.insert(out.end(), first, first + font.height);
   }
   if (missing) return 1;
-  std::FILE* f = std::fopen(argv[2], "wb");
-  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size()) return 1;
-  return std::fclose(f) == 0 ? 0 : 1;
+  try {
+    tools::write_file(argv[2], out);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "fontconv: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }

@@ -16,7 +16,7 @@ std::vector<std::uint8_t> encode_page(std::string_view source) {
   std::vector<Line> lines = split_lines(source);
   std::vector<std::uint8_t> page;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::vector<std::uint8_t> row = to_cp866(lines[i].text);
+    std::vector<std::uint8_t> row = to_cp866(lines[i]);
     std::string where = "line " + std::to_string(lines[i].number);
     if (row.size() > kColumns) throw std::runtime_error(where + " is wider than 80");
     for (std::uint8_t b : row)

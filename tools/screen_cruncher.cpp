@@ -63,7 +63,7 @@ void crunch_row(const std::vector<std::uint8_t>& cells, const std::string& layer
 }  // namespace
 
 std::vector<std::uint8_t> crunch_screen(std::string_view source) {
-  Sections s = read_sections(source, {"art", "colours"});
+  Sections s = read_sections(source, {"art"}, {"colours"});
   const std::vector<Line>& art = s.at("art");
   const std::vector<Line>& layer = s.at("colours");
   if (art.size() != kRows) throw std::runtime_error("the picture has " + std::to_string(art.size()) + " rows, not 25");
@@ -73,7 +73,7 @@ std::vector<std::uint8_t> crunch_screen(std::string_view source) {
   std::uint8_t colour = kWhite;
   for (int row = 0; row < kRows; ++row) {
     const Line& a = art[std::size_t(row)];
-    std::vector<std::uint8_t> cells = to_cp866(a.text);
+    std::vector<std::uint8_t> cells = to_cp866(a);
     if (cells.size() > kColumns) throw std::runtime_error("line " + std::to_string(a.number) + " is wider than 80");
     std::string colours = std::size_t(row) < layer.size() ? layer[std::size_t(row)].text : std::string();
     crunch_row(cells, colours, a.number, colour, out);

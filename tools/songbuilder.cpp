@@ -120,7 +120,8 @@ struct PatternReader {
     for (const std::string& w : words(line.text)) {
       if (!pending.empty()) {
         int ticks = duration(song, line, w);
-        int sounding = std::max(1, ticks * gate / 100);
+        if (ticks > kMaxTicks - p.length) fail(line, "the pattern is longer than " + std::to_string(kMaxTicks) + " ticks");
+        int sounding = std::max(1, int(std::int64_t(ticks) * gate / 100));
         for (int key : event_keys(line, pending, octave)) p.notes.push_back(Note{p.length, sounding, key, velocity});
         p.length += ticks;
         pending.clear();
@@ -148,6 +149,7 @@ void read_drum_row(const Line& line, int step, Pattern& p) {
       static constexpr std::string_view kMarks = ".oxX";
       std::size_t mark = kMarks.find(c);
       if (mark == std::string_view::npos) fail(line, std::string("'") + c + "' is not a step");
+      if (step > kMaxTicks - at) fail(line, "the grid is longer than " + std::to_string(kMaxTicks) + " ticks");
       if (mark) p.notes.push_back(Note{at, step, *key, int(32 + 29 * mark)});
       at += step;
     }
@@ -193,11 +195,13 @@ void read_track_section(const Song& song, const Line& line, Track& t) {
     auto p = song.patterns.find(w[i].substr(0, star));
     if (p == song.patterns.end()) fail(line, "no pattern " + w[i].substr(0, star));
     int times = star == std::string::npos ? 1 : number(line, w[i].substr(star + 1), 1, 999);
-    for (int k = 0; k < times; ++k, at += p->second.length)
+    for (int k = 0; k < times; ++k, at += p->second.length) {
+      if (p->second.length > s->start + s->length - at) fail(line, "the patterns overfill section " + s->name);
       for (Note n : p->second.notes) {
         n.tick += at;
         t.notes.push_back(n);
       }
+    }
   }
   if (at != s->start + s->length) fail(line, "the patterns do not fill section " + s->name);
 }
@@ -237,8 +241,10 @@ Song read_score(std::string_view score) {
       song.tempo_end = number(line, w[1], 0, 0x0FFFFFFF);
     } else if (key == "section" && (w.size() == 3 || (w.size() == 4 && w[3] == "ticks"))) {
       if (!song.division) fail(line, "the division comes before the sections");
-      int length = w.size() == 3 ? number(line, w[2], 1, 999) * song.bar() : number(line, w[2], 1, 0xFFFFFF);
-      song.sections.push_back(Section{w[1], song.end(), length});
+      std::int64_t length = w.size() == 3 ? std::int64_t(number(line, w[2], 1, 999)) * song.bar()
+                                          : number(line, w[2], 1, 0xFFFFFF);
+      if (length > kMaxTicks - song.end()) fail(line, "the song is longer than " + std::to_string(kMaxTicks) + " ticks");
+      song.sections.push_back(Section{w[1], song.end(), int(length)});
     } else if ((key == "pattern" && w.size() == 2) || (key == "drums" && w.size() == 3)) {
       if (!song.division) fail(line, "the division comes before the patterns");
       if (song.patterns.count(w[1])) fail(line, "pattern " + w[1] + " is given twice");

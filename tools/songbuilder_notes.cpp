@@ -54,7 +54,7 @@ std::optional<int> note_number(std::string_view name) {
   auto pc = pitch_class(name);
   if (!pc || pc->second.empty()) return std::nullopt;
   std::optional<int> octave = whole_number(pc->second);
-  if (!octave) return std::nullopt;
+  if (!octave || *octave < -1 || *octave > 9) return std::nullopt;
   int note = (*octave + 1) * 12 + pc->first;
   if (note < 0 || note > 127) return std::nullopt;
   return note;
@@ -99,6 +99,7 @@ std::optional<int> duration_ticks(std::string_view text, int division) {
         return std::nullopt;
       }
     }
+    if (ticks > kMaxTicks - total) return std::nullopt;
     total += ticks;
     if (term.size() == text.size()) return total;
     text.remove_prefix(term.size() + 1);

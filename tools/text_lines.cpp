@@ -1,5 +1,10 @@
 #include "tools/text_lines.h"
 
+#include <set>
+#include <stdexcept>
+
+#include "tools/excerpt.h"
+
 namespace tools {
 
 std::vector<Line> split_lines(std::string_view text) {
@@ -16,18 +21,27 @@ std::vector<Line> split_lines(std::string_view text) {
   return lines;
 }
 
-Sections read_sections(std::string_view text, std::initializer_list<const char*> names) {
+Sections read_sections(std::string_view text, std::initializer_list<const char*> required,
+                       std::initializer_list<const char*> optional) {
   Sections sections;
-  for (const char* n : names) sections[n];
+  std::set<std::string> known(optional.begin(), optional.end()), seen;
+  known.insert(required.begin(), required.end());
   std::vector<Line>* current = nullptr;
   for (Line& line : split_lines(text)) {
-    auto it = line.text.size() > 1 && line.text[0] == '=' ? sections.find(line.text.substr(1)) : sections.end();
-    if (it != sections.end()) {
-      current = &it->second;
+    std::string name = line.text.size() > 1 && line.text[0] == '=' ? line.text.substr(1) : std::string();
+    if (known.count(name)) {
+      current = &sections[name];
+      seen.insert(name);
     } else if (current) {
       current->push_back(std::move(line));
+    } else if (!line.text.empty() && line.text[0] != '#') {
+      throw std::runtime_error("line " + std::to_string(line.number) + ": neither a comment (#) nor a section (=" +
+                               *required.begin() + ", ...): '" + excerpt(line.text) + "'");
     }
   }
+  for (const char* name : required)
+    if (!seen.count(name)) throw std::runtime_error(std::string("no =") + name + " section");
+  for (const char* name : optional) sections[name];
   return sections;
 }
 

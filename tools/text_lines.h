@@ -18,9 +18,13 @@ std::vector<Line> split_lines(std::string_view text);
 
 using Sections = std::map<std::string, std::vector<Line>>;
 
-// Lines before the first section marker are comments. A line "=name", with `name` one
-// of `names`, starts that section; every other line after it up to the next marker is
-// taken as it is. Sections not given come back empty.
-Sections read_sections(std::string_view text, std::initializer_list<const char*> names);
+// Lines before the first section marker are comments ('#') or blank. A line "=name",
+// with `name` one of `required` or `optional`, starts that section; every other line
+// after it up to the next marker is taken as it is. An optional section not given comes
+// back empty. Throws std::runtime_error for a line before the first marker that is no
+// comment (the line is named) and for a required section that is not there, so that a
+// file of something else (binary, UTF-16, empty) is never taken for a blank source.
+Sections read_sections(std::string_view text, std::initializer_list<const char*> required,
+                       std::initializer_list<const char*> optional = {});
 
 }  // namespace tools

@@ -63,7 +63,7 @@ std::pair<int, bool> NextRowCodes(const std::vector<std::uint8_t>& s) {
 TEST(TextmenuAssets, ScreensShowTheirPictures) {
   pc::Machine m;
   for (const char* name : {"title", "menu"}) {
-    tools::Sections src = tools::read_sections(tools::read_file(kDir + "/" + name + ".art"), {"art", "colours"});
+    tools::Sections src = tools::read_sections(tools::read_file(kDir + "/" + name + ".art"), {"art"}, {"colours"});
     std::vector<std::uint8_t> stream = Built(std::string(name) + ".crunched");
     EXPECT_EQ(stream.size() >> 16, 0u) << name << " needs a 16-bit count";
     EXPECT_EQ(stream[0], 0x0F) << name;

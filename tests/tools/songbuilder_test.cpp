@@ -1,6 +1,8 @@
 // The song builder: note names, chords, durations, drum grids, the bytes it writes and its errors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 
@@ -92,6 +94,13 @@ TEST(SongBuilder, ErrorsNameTheLine) {
       {"track 3 \"P\"\nend\n", "line 6: '3' is not a number from 1 to 2"},
       {"track 1 \"P\"\n B: p\nend\n", "line 7: 'B:' names no section"},
       {"pattern p\n C4 w\n", "the score ends inside a block"},
+      // numbers past what a note, a duration or a MIDI file can hold are refused, not wrapped
+      {"pattern p\n C357913941 w\nend\n", "line 7: 'C357913941' is not a note"},
+      {"pattern p\n C4 268435456\nend\n", "line 7: '268435456' is not a duration"},
+      {"pattern p\n C4 200000000+200000000\nend\n", "line 7: '200000000+200000000' is not a duration"},
+      {"pattern p\n C4 200000000 C4 200000000\nend\n", "line 7: the pattern is longer than 268435455 ticks"},
+      {"drums d 200000000\n kick xx\nend\n", "line 7: the grid is longer than 268435455 ticks"},
+      {"pattern p\n C4 w\nend\ntrack 1 \"P\"\n A: p*2\nend\n", "line 10: the patterns overfill section A"},
   };
   for (auto [body, message] : kCases) {
     try {
@@ -101,6 +110,29 @@ TEST(SongBuilder, ErrorsNameTheLine) {
       EXPECT_EQ(std::string(e.what()), message) << body;
     }
   }
+}
+
+// Bars of 122880 ticks: a long note keeps its gate (90 per cent of 122757120 ticks,
+// computed without overflow), and a song past the MIDI file's reach is refused.
+TEST(SongBuilder, LongSongs) {
+  const std::string head = "division 960\ntempo 500000\nmeter 32/1\ntracks 2\nsection A 999\n";
+  try {
+    tools::build_song(head + "section B 999\nsection C 999\n");
+    ADD_FAILURE() << "no error for a song of 368 million ticks";
+  } catch (const std::runtime_error& e) {
+    EXPECT_STREQ(e.what(), "line 7: the song is longer than 268435455 ticks");
+  }
+  std::vector<std::uint8_t> f = tools::build_song(head + "pattern p\n g90 C4 122757120\nend\ntrack 1 \"P\"\n A: p\nend\n");
+  const std::uint8_t kNoteOn[] = {0x90, 60, 96};
+  auto on = std::search(f.begin(), f.end(), std::begin(kNoteOn), std::end(kNoteOn));
+  ASSERT_NE(on, f.end());
+  std::uint32_t delta = 0;
+  auto at = on + 3;
+  do delta = delta << 7 | (*at & 0x7F);
+  while (*at++ & 0x80);
+  EXPECT_EQ(delta, 122757120u / 10 * 9) << "the note-off's delta time";
+  EXPECT_EQ(at[0], 60);
+  EXPECT_EQ(at[1], 0) << "its note-off, by running status";
 }
 
 }  // namespace
