@@ -167,6 +167,7 @@ TEST_F(TinyRuns, EveryEndingFinishesTheCaptures) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.args.ends_with("/dev/full") && !fs::is_character_file("/dev/full")) continue;  // not a device here
     fs::remove(At("sound.wav"));
     fs::remove(At("end.txt"));
     Result r = RunTiny("--headless --wav=" + At("sound.wav") + " --screenshot=exit:" + At("end.txt") + " " + c.args,

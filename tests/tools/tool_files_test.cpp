@@ -2,6 +2,7 @@
 // that is a directory, and a source without its sections, each give exit status 1 and
 // one line that names the file; nothing is taken as an empty source.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -49,6 +50,8 @@ std::string Command(const Tool& t, const std::string& source, const std::string&
 }
 
 TEST(ToolFiles, FullDiskIsAnError) {
+  struct stat full {};
+  if (stat("/dev/full", &full) != 0 || !S_ISCHR(full.st_mode)) GTEST_SKIP() << "/dev/full is no device here";
   for (const Tool& t : kTools) {
     SCOPED_TRACE(t.path);
     Result r = RunTool(Command(t, t.source, "/dev/full"));
