@@ -119,7 +119,7 @@ std::string to_text(const std::vector<std::uint8_t>& bank) {
   std::ostringstream out;
   out << "# OPL2 General MIDI bank: one block per instrument. \"program N\" is the melodic\n"
          "# program N (0-127), \"percussion N\" the sound of key N on channel 10 (35-81).\n"
-         "# fixed=1 plays every key at note=N; double=1 sounds the second voice too, detuned\n"
+         "# fixed=1 plays every key at note=N (no note offset); double=1 sounds the second voice too, detuned\n"
          "# by fine-tune (128 = none, 1/64 semitone steps). Each voice: its note offset in\n"
          "# semitones, the feedback (0-7) and connection of its two operators (opl3-outputs:\n"
          "# bits an OPL3 would read, the OPL2 ignores them), then the\n"

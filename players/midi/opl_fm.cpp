@@ -131,10 +131,12 @@ void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity
   v.instrument = record;
   v.second = second;
   const std::uint8_t* d = VoiceData(v);
-  // The bank's voices are tuned an octave down (most carry a note offset of -12), for
-  // a player whose note numbers sound an octave above concert pitch.
-  int key = ((record[0] & kFixedPitch) ? record[3] : note) + 12;
-  key += std::int16_t(d[14] | d[15] << 8);
+  // A fixed-pitch instrument (most drums) plays its own note whatever the key; any
+  // other plays the key moved by its voice's note offset. A second voice is detuned
+  // by the record's fine tuning, in 1/64 semitones from 128. The bank's notes sound
+  // an octave above the MIDI key's pitch in the f-number (its voices are built for it:
+  // a carrier at multiple 0.5 sounds at the key's own pitch).
+  int key = 12 + ((record[0] & kFixedPitch) ? record[3] : note + std::int16_t(d[14] | d[15] << 8));
   v.pitch = key * kSteps + (second ? record[2] / 2 - 64 : 0);
   v.keyed = true;
   v.age = ++g_events;

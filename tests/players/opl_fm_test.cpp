@@ -206,6 +206,30 @@ TEST_F(OplFm, LoudnessFollowsVelocityVolumeAndExpression) {
   }
 }
 
+TEST_F(OplFm, EachInstrumentPlaysAtItsOwnNoteOffsetOrFixedNote) {
+  // The f-number's frequency: the key (or a drum's fixed note) moved by the voice's
+  // note offset, an octave above the key's pitch as the bank's voices expect.
+  struct Case {
+    int channel, program, key;
+    double note;  // the MIDI note whose pitch the f-number gives
+  } cases[] = {
+      {0, 0, 69, 81},   // piano: no offset
+      {0, 11, 69, 45},  // vibraphone: three octaves down
+      {0, 27, 60, 48},  // clean guitar: two
+      {9, 0, 36, 40},   // bass drum: its fixed note 28, whatever the key
+      {9, 0, 70, 108},  // maracas: fixed note 96
+  };
+  for (const Case& c : cases) {
+    midi::OplReset(0x388);
+    midi::OplMessage(std::uint8_t(0xC0 | c.channel), std::uint8_t(c.program), 0);
+    On(c.channel, c.key);
+    ASSERT_EQ(Sounding(c.channel, c.key), 1);
+    int v = 0;
+    while (!g_opl_voice[v].keyed) ++v;
+    EXPECT_NEAR(12 * std::log2(Hz(v) / 440.0) + 69, c.note, 0.05) << "program " << c.program << " key " << c.key;
+  }
+}
+
 TEST_F(OplFm, DrumsPlayAtTheirOwnPitchOnChannel10) {
   On(9, 36);       // bass drum
   On(9, 56);       // cowbell, made for this bank

@@ -1,0 +1,150 @@
+// Where each FM instrument of the bank sounds against its General MIDI counterpart:
+// renders a program at A4 (or a percussion key on channel 10) through the MIDI
+// player's FM back end on the OPL2, and the same message on the General MIDI synth,
+// and prints for both the pitch (the harmonic root of the strong partials: within
+// 15 dB of the strongest, from 30 Hz up), the lowest and the strongest partial,
+// the interval of the pitches in semitones, and OCTAVE where it is 6 or more.
+//   check_bank_pitch [SONG.mid | pN | kN ...]   the programs and keys the songs use,
+//   program N, percussion key N (all of them without arguments)
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/spectrum.h"
+#include "pc/audio.h"
+#include "pc/machine.h"
+#include "pc/midi_out.h"
+#include "players/midi/midi_song.h"
+#include "players/midi/opl_fm.h"
+
+namespace {
+
+constexpr double kRate = 48000;
+constexpr std::size_t kFft = 16384;
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// 60 ms to 400 ms after the key: past the attack, before most decays; or for a short
+// sound (a closed hi-hat), 2 to 45 ms.
+std::vector<double> steady(const std::vector<double>& x, bool short_sound) {
+  std::size_t from = std::size_t((short_sound ? 0.002 : 0.06) * kRate);
+  std::size_t length = short_sound ? 2048 : kFft;
+  std::vector<double> w(x.begin() + std::ptrdiff_t(from), x.begin() + std::ptrdiff_t(from + length));
+  w.resize(kFft, 0.0);
+  return w;
+}
+
+std::vector<double> render_fm(int channel, int program, int key) {
+  pc::Machine m;
+  pc::Audio& audio = pc::install_sound(m);
+  std::vector<double> left;
+  audio.on_samples = [&](const std::int16_t* lr, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) left.push_back(lr[2 * i] / 32768.0);
+  };
+  midi::OplReset(0x388);
+  m.wait(10 * pc::kMillisecond);
+  std::size_t start = audio.frames_done();
+  midi::OplMessage(std::uint8_t(0xC0 | channel), std::uint8_t(program), 0);
+  midi::OplMessage(std::uint8_t(0x90 | channel), std::uint8_t(key), 100);
+  m.wait(600 * pc::kMillisecond);
+  audio.flush();
+  return {left.begin() + std::ptrdiff_t(start), left.end()};
+}
+
+std::vector<double> render_gm(int channel, int program, int key) {
+  std::unique_ptr<pc::MidiOut> synth = pc::open_midi_synth(kSoundFont, unsigned(kRate));
+  for (std::uint8_t b : {std::uint8_t(0xC0 | channel), std::uint8_t(program), std::uint8_t(0x90 | channel),
+                         std::uint8_t(key), std::uint8_t(100)})
+    synth->receive(b);
+  std::vector<float> lr(2 * std::size_t(0.6 * kRate), 0.0f);
+  synth->render(lr.data(), lr.size() / 2, 1.0f);
+  std::vector<double> left;
+  for (std::size_t i = 0; i < lr.size(); i += 2) left.push_back(lr[i]);
+  return left;
+}
+
+struct Partials {
+  double pitch = 0, lowest = 0, strongest = 0;  // Hz; 0: silent
+  double centroid = 0;                          // Hz: where an unpitched sound's energy lies
+};
+
+// The strong partials (within 15 dB of the strongest, from 30 Hz up, the eight
+// strongest), the lowest and strongest of them, and their harmonic root.
+Partials partials(const std::vector<double>& x, bool short_sound = false) {
+  std::vector<double> db = check::spectrum_db(steady(x, short_sound), kFft);
+  std::size_t from = std::size_t(30 * kFft / kRate);
+  double top = -300;
+  for (std::size_t k = from; k < db.size(); ++k) top = std::max(top, db[k]);
+  if (top < -90) return short_sound ? Partials{} : partials(x, true);
+  std::vector<std::size_t> p = check::peaks(db, top - 15, from);
+  if (p.empty()) p.push_back(from);  // falling from the lowest bin on
+  std::sort(p.begin(), p.end(), [&](std::size_t a, std::size_t b) { return db[a] > db[b]; });
+  if (p.size() > 8) p.resize(8);
+  Partials r;
+  double sum = 0, weighted = 0;
+  for (std::size_t k = from; k < db.size(); ++k) {
+    double power = std::pow(10.0, db[k] / 10);
+    sum += power;
+    weighted += power * double(k) * kRate / double(kFft);
+  }
+  r.centroid = weighted / sum;
+  r.strongest = check::peak_hz(db, p.front(), kRate);
+  std::sort(p.begin(), p.end());
+  std::vector<double> hz;
+  for (std::size_t k : p) hz.push_back(check::peak_hz(db, k, kRate));
+  r.lowest = hz.front();
+  r.pitch = check::harmonic_root(hz);
+  return r;
+}
+
+void compare(int channel, int program, int key, const std::string& name) {
+  Partials fm = partials(render_fm(channel, program, key)), gm = partials(render_gm(channel, program, key));
+  if (fm.pitch == 0 || gm.pitch == 0) {
+    std::printf("%-24s (silent: FM %.1f Hz, GM %.1f Hz)\n", name.c_str(), fm.pitch, gm.pitch);
+    return;
+  }
+  double semis = 12 * std::log2(fm.pitch / gm.pitch);
+  std::printf("%-24s pitch FM %7.1f GM %7.1f Hz %+6.1f semitones (lowest partial FM %7.1f GM %7.1f, strongest FM %7.1f "
+              "GM %7.1f, centroid %+6.1f semitones)%s\n",
+              name.c_str(), fm.pitch, gm.pitch, semis, fm.lowest, gm.lowest, fm.strongest, gm.strongest,
+              12 * std::log2(fm.centroid / gm.centroid), std::fabs(semis) >= 6 ? "  OCTAVE" : "");
+}
+
+void used_by(const char* path, std::set<int>& programs, std::set<int>& keys) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
+  pc::Machine m;
+  m.mem.write(pc::FarPtr{0x3000, 0}, b.data(), b.size());
+  midi::Song song;
+  if (!midi::OpenSong(pc::FarPtr{0x3000, 0}.linear(), song)) return;
+  for (midi::Event ev; midi::ReadEvent(song, ev);) {
+    if (ev.kind != midi::EventKind::Channel) continue;
+    bool drums = (ev.status & 0x0F) == 9;
+    if ((ev.status & 0xF0) == 0xC0 && !drums) programs.insert(ev.data1);
+    if ((ev.status & 0xF0) == 0x90 && ev.data2 && drums) keys.insert(ev.data1);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::set<int> programs, keys;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.size() > 1 && (a[0] == 'p' || a[0] == 'k') && a.find_first_not_of("0123456789", 1) == std::string::npos)
+      (a[0] == 'p' ? programs : keys).insert(std::stoi(a.substr(1)));
+    else
+      used_by(argv[i], programs, keys);
+  }
+  if (argc == 1) {
+    for (int p = 0; p < 128; ++p) programs.insert(p);
+    for (int k = 35; k <= 81; ++k) keys.insert(k);
+  }
+  for (int p : programs) compare(0, p, 69, "program " + std::to_string(p) + " at A4");
+  for (int k : keys) compare(9, 0, k, "percussion key " + std::to_string(k));
+  return 0;
+}
