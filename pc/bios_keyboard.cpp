@@ -180,7 +180,10 @@ void keyboard_service(Machine& m, Regs& r) {
 
 void install_bios_keyboard(Machine& m) {
   m.set_vector(0x09, m.cpu.add_routine(kBiosSeg, [&m](Regs&) { keyboard_interrupt(m); }));
-  m.set_vector(0x16, m.cpu.add_routine(kBiosSeg, [&m](Regs& r) { keyboard_service(m, r); }));
+  m.set_vector(0x16, m.cpu.add_routine(kBiosSeg, [&m](Regs& r) {
+    m.wait(Machine::kBiosCallTime);
+    keyboard_service(m, r);
+  }));
 }
 
 }  // namespace pc

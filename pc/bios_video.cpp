@@ -262,7 +262,10 @@ void int10(Machine& m, Regs& r) {
 
 void install_bios_video(Machine& m) {
   put_rom_fonts(m);
-  m.set_vector(0x10, m.cpu.add_routine(0xC000, [&m](Regs& r) { int10(m, r); }));
+  m.set_vector(0x10, m.cpu.add_routine(0xC000, [&m](Regs& r) {
+    m.wait(Machine::kBiosCallTime);
+    int10(m, r);
+  }));
   set_mode(m, 0x03);
 }
 

@@ -169,7 +169,10 @@ void dos_service(Machine& m, Regs& r) {
 
 void install_dos(Machine& m) {
   m.mem.b(kDosSeg, kBreakSeen) = 0;
-  m.set_vector(0x21, m.cpu.add_routine(kDosSeg, [&m](Regs& r) { dos_service(m, r); }));
+  m.set_vector(0x21, m.cpu.add_routine(kDosSeg, [&m](Regs& r) {
+    m.wait(Machine::kDosCallTime);
+    dos_service(m, r);
+  }));
   // INT 20h, and Ctrl-C unless the program takes it: the program ends
   FarPtr end = m.cpu.add_routine(kDosSeg, [&m](Regs&) { m.exit(0); });
   m.set_vector(0x20, end);

@@ -146,6 +146,10 @@ class Machine {
   Time port_cost = kMicrosecond;
   // One pass of a short loop over memory on this CPU.
   static constexpr Time kLoopPass = kMicrosecond;
+  // What a firmware service call takes besides the port accesses it makes: INT, the
+  // BIOS's dispatch and IRET; DOS's dispatch on top (its console calls go on to the BIOS).
+  static constexpr Time kBiosCallTime = 4 * kMicrosecond;
+  static constexpr Time kDosCallTime = 8 * kMicrosecond;
   std::uint64_t port_accesses = 0;
 
  private:
