@@ -8,6 +8,7 @@
 
 #include "pc/assemble.h"
 #include "pc/keyboard.h"
+#include "pc/machine.h"
 #include "pc/pc.h"
 
 namespace pc {
