@@ -6,6 +6,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/excerpt.h"
+
 namespace genmidi {
 
 namespace {
@@ -58,7 +60,7 @@ struct Line {
 long to_number(const Line& l, const std::string& s) {
   char* end = nullptr;
   long v = std::strtol(s.c_str(), &end, 10);
-  if (s.empty() || *end) fail(l, "not a number: " + s);
+  if (s.empty() || *end) fail(l, "not a number: " + tools::excerpt(s));
   return v;
 }
 
@@ -67,9 +69,9 @@ std::map<std::string, long> values(const Line& l, std::size_t first, std::initia
   std::map<std::string, long> v;
   for (std::size_t i = first; i < l.words.size(); ++i) {
     std::size_t eq = l.words[i].find('=');
-    if (eq == std::string::npos) fail(l, "expected key=value: " + l.words[i]);
+    if (eq == std::string::npos) fail(l, "expected key=value: " + tools::excerpt(l.words[i]));
     std::string key = l.words[i].substr(0, eq);
-    if (!v.emplace(key, to_number(l, l.words[i].substr(eq + 1))).second) fail(l, "given twice: " + key);
+    if (!v.emplace(key, to_number(l, l.words[i].substr(eq + 1))).second) fail(l, "given twice: " + tools::excerpt(key));
   }
   for (const char* k : keys)
     if (!v.count(k)) fail(l, std::string("missing ") + k);
@@ -186,7 +188,7 @@ std::vector<std::uint8_t> from_text(const std::string& text) {
     } else if (l.head == (operators == 0 ? "modulator" : "carrier") && voice && operators < 2) {
       read_operator(l, voice + (operators++ ? 7 : 0));
     } else {
-      fail(l, "unexpected " + l.head);
+      fail(l, "unexpected " + tools::excerpt(l.head));
     }
   }
   for (int i = 0; i < kInstruments; ++i)

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/excerpt.h"
 #include "tools/text_lines.h"
 
 namespace tools {
@@ -53,8 +54,7 @@ int number(const std::string& word, int low, int high, const char* what) {
     used = 0;
   }
   if (used != word.size() || v < low || v > high)
-    throw Fault(std::string(what) + " must be " + std::to_string(low) + "-" + std::to_string(high) + ": \"" + word +
-                "\"");
+    throw Fault(std::string(what) + " must be " + std::to_string(low) + "-" + std::to_string(high) + ": \"" + excerpt(word) + "\"");
   return v;
 }
 
@@ -90,16 +90,16 @@ Cell parse_cell(const std::string& w, std::uint8_t instrument) {
   int semitone = -1;
   for (int i = 0; i < 12; ++i)
     if (w.compare(0, 2, kNames[i]) == 0) semitone = i;
-  if (semitone < 0 || w.size() < 3 || w[2] < '0' || w[2] > '8') throw Fault("not a cell: \"" + w + "\"");
+  if (semitone < 0 || w.size() < 3 || w[2] < '0' || w[2] > '8') throw Fault("not a cell: \"" + excerpt(w) + "\"");
   int octave = w[2] - '0';
   // the module counts from C#: its C is the top of the octave below
   int nibble = semitone == 0 ? 12 : semitone;
   if (semitone == 0) --octave;
-  if (octave < 0 || octave > 7) throw Fault("note out of range: \"" + w + "\"");
+  if (octave < 0 || octave > 7) throw Fault("note out of range: \"" + excerpt(w) + "\"");
   c.note = std::uint8_t(octave << 4 | nibble);
   c.instrument = instrument;
   if (w.size() > 3) {
-    if (w[3] != 'v') throw Fault("not a cell: \"" + w + "\"");
+    if (w[3] != 'v') throw Fault("not a cell: \"" + excerpt(w) + "\"");
     c.volume = std::uint8_t(number(w.substr(4), 0, 64, "a volume"));
   }
   return c;
@@ -144,13 +144,13 @@ void read_line(Score& s, const std::string& text) {
     int pattern = number(p, 0, kPatterns - 1, "a pattern number");
     int channel = number(ch, 0, kChannels - 1, "a channel");
     auto found = s.instrument_names.find(inst);
-    if (found == s.instrument_names.end()) throw Fault("no instrument \"" + inst + "\"");
+    if (found == s.instrument_names.end()) throw Fault("no instrument \"" + excerpt(inst) + "\"");
     Pattern& pat = s.patterns[pattern];
     int line = 0;
     std::string bar;
     while (in >> bar) {
       auto b = s.bars.find(bar);
-      if (b == s.bars.end()) throw Fault("no bar \"" + bar + "\"");
+      if (b == s.bars.end()) throw Fault("no bar \"" + excerpt(bar) + "\"");
       for (const std::string& w : b->second) {
         if (line == kLines) throw Fault("a pattern has 64 lines");
         pat[std::size_t(line++)][std::size_t(channel)] = parse_cell(w, std::uint8_t(found->second));
@@ -160,7 +160,7 @@ void read_line(Score& s, const std::string& text) {
     std::string w;
     while (in >> w) s.order.push_back(number(w, 0, kPatterns - 1, "an order entry"));
   } else {
-    throw Fault("unknown keyword \"" + keyword + "\"");
+    throw Fault("unknown keyword \"" + excerpt(keyword) + "\"");
   }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tools/cp866.h"
+#include "tools/excerpt.h"
 #include "tools/text_lines.h"
 
 namespace tools {
@@ -26,7 +27,7 @@ std::uint8_t colour_of(const std::string& layer, std::size_t col, int line) {
   char c = layer[col];
   if (c >= '0' && c <= '9') return std::uint8_t(c - '0');
   if (c >= 'A' && c <= 'F') return std::uint8_t(c - 'A' + 10);
-  throw std::runtime_error("line " + std::to_string(line) + ": colour letter '" + std::string(1, c) +
+  throw std::runtime_error("line " + std::to_string(line) + ": colour letter '" + excerpt(std::string(1, c)) +
                            "' is not a hex digit");
 }
 

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tools/excerpt.h"
 #include "tools/songbuilder_smf.h"
 #include "tools/text_lines.h"
 
@@ -84,13 +85,13 @@ int number(const Line& line, const std::string& text, int low, int high) {
     used = 0;
   }
   if (used != text.size() || value < low || value > high)
-    fail(line, "'" + text + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
+    fail(line, "'" + excerpt(text) + "' is not a number from " + std::to_string(low) + " to " + std::to_string(high));
   return value;
 }
 
 int duration(const Song& song, const Line& line, const std::string& text) {
   std::optional<int> ticks = duration_ticks(text, song.division);
-  if (!ticks || *ticks <= 0) fail(line, "'" + text + "' is not a duration");
+  if (!ticks || *ticks <= 0) fail(line, "'" + excerpt(text) + "' is not a duration");
   return *ticks;
 }
 
@@ -99,14 +100,14 @@ std::vector<int> event_keys(const Line& line, const std::string& text, int octav
   if (text == "r") return {};
   if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
     std::optional<std::vector<int>> chord = chord_notes(std::string_view(text).substr(1, text.size() - 2), octave);
-    if (!chord) fail(line, "unknown chord " + text);
+    if (!chord) fail(line, "unknown chord " + excerpt(text));
     return *chord;
   }
   std::vector<int> keys;
   std::istringstream in(text);
   for (std::string part; std::getline(in, part, '+');) {
     std::optional<int> key = note_number(part);
-    if (!key) fail(line, "'" + part + "' is not a note");
+    if (!key) fail(line, "'" + excerpt(part) + "' is not a note");
     keys.push_back(*key);
   }
   return keys;
@@ -141,14 +142,14 @@ void read_drum_row(const Line& line, int step, Pattern& p) {
   std::vector<std::string> w = words(line.text);
   if (w.size() < 2) fail(line, "a drum row is a drum name and its steps");
   std::optional<int> key = drum_key(w[0]);
-  if (!key) fail(line, "unknown drum " + w[0]);
+  if (!key) fail(line, "unknown drum " + excerpt(w[0]));
   int at = 0;
   for (std::size_t i = 1; i < w.size(); ++i)
     for (char c : w[i]) {
       if (c == '|') continue;
       static constexpr std::string_view kMarks = ".oxX";
       std::size_t mark = kMarks.find(c);
-      if (mark == std::string_view::npos) fail(line, std::string("'") + c + "' is not a step");
+      if (mark == std::string_view::npos) fail(line, "'" + excerpt(std::string(1, c)) + "' is not a step");
       if (step > kMaxTicks - at) fail(line, "the grid is longer than " + std::to_string(kMaxTicks) + " ticks");
       if (mark) p.notes.push_back(Note{at, step, *key, int(32 + 29 * mark)});
       at += step;
@@ -168,7 +169,7 @@ void read_track_header(const Line& line, const std::vector<std::string>& w, Trac
   t.name.pop_back();
   static const std::map<std::string, int> kControllers = {{"volume", 7}, {"pan", 10}, {"reverb", 91}, {"chorus", 93}};
   for (++i; i < w.size(); i += 2) {
-    if (i + 1 == w.size()) fail(line, w[i] + " needs a value");
+    if (i + 1 == w.size()) fail(line, excerpt(w[i]) + " needs a value");
     if (w[i] == "channel") {
       t.channel = number(line, w[i + 1], 1, 16);
     } else if (w[i] == "program") {
@@ -176,7 +177,7 @@ void read_track_header(const Line& line, const std::vector<std::string>& w, Trac
     } else if (auto c = kControllers.find(w[i]); c != kControllers.end()) {
       t.controllers.emplace_back(c->second, number(line, w[i + 1], 0, 127));
     } else {
-      fail(line, "unknown track setting " + w[i]);
+      fail(line, "unknown track setting " + excerpt(w[i]));
     }
   }
 }
@@ -188,12 +189,12 @@ void read_track_section(const Song& song, const Line& line, Track& t) {
   const Section* s = nullptr;
   for (const Section& candidate : song.sections)
     if (candidate.name == name && w[0].back() == ':') s = &candidate;
-  if (!s) fail(line, "'" + w[0] + "' names no section");
+  if (!s) fail(line, "'" + excerpt(w[0]) + "' names no section");
   int at = s->start;
   for (std::size_t i = 1; i < w.size(); ++i) {
     std::size_t star = w[i].find('*');
     auto p = song.patterns.find(w[i].substr(0, star));
-    if (p == song.patterns.end()) fail(line, "no pattern " + w[i].substr(0, star));
+    if (p == song.patterns.end()) fail(line, "no pattern " + excerpt(w[i].substr(0, star)));
     int times = star == std::string::npos ? 1 : number(line, w[i].substr(star + 1), 1, 999);
     for (int k = 0; k < times; ++k, at += p->second.length) {
       if (p->second.length > s->start + s->length - at) fail(line, "the patterns overfill section " + s->name);
@@ -223,7 +224,7 @@ Song read_score(std::string_view score) {
         if (block == Block::kTrack) read_track_section(song, line, *track);
         continue;
       }
-      if (block == Block::kPattern && !reader.pending.empty()) fail(line, reader.pending + " has no duration");
+      if (block == Block::kPattern && !reader.pending.empty()) fail(line, excerpt(reader.pending) + " has no duration");
       block = Block::kNone;
       continue;
     }
@@ -247,19 +248,19 @@ Song read_score(std::string_view score) {
       song.sections.push_back(Section{w[1], song.end(), int(length)});
     } else if ((key == "pattern" && w.size() == 2) || (key == "drums" && w.size() == 3)) {
       if (!song.division) fail(line, "the division comes before the patterns");
-      if (song.patterns.count(w[1])) fail(line, "pattern " + w[1] + " is given twice");
+      if (song.patterns.count(w[1])) fail(line, "pattern " + excerpt(w[1]) + " is given twice");
       pattern = &song.patterns[w[1]];
       block = key == "pattern" ? Block::kPattern : Block::kDrums;
       reader = PatternReader{};
       if (key == "drums") step = duration(song, line, w[2]);
     } else if (key == "track" && w.size() >= 2) {
       int n = number(line, w[1], 1, song.tracks - 1);
-      if (song.parts.count(n)) fail(line, "track " + w[1] + " is given twice");
+      if (song.parts.count(n)) fail(line, "track " + excerpt(w[1]) + " is given twice");
       track = &song.parts[n];
       read_track_header(line, w, *track);
       block = Block::kTrack;
     } else {
-      fail(line, "cannot read '" + line.text + "'");
+      fail(line, "cannot read '" + excerpt(line.text) + "'");
     }
   }
   if (block != Block::kNone) throw std::runtime_error("the score ends inside a block");

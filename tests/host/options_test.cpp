@@ -91,6 +91,12 @@ TEST(Options, BadCommandLinesSayWhat) {
       {{"--keys=1:Nokey"}, "--keys: bad key event '1:Nokey'"},
       {{"--keys=@/nonexistent/keys"}, "--keys: cannot read /nonexistent/keys"},
       {{std::string(130, 'x')}, "longer than 126"},
+      // a file that cannot be read to its end is no empty script
+      {{"--keys=@/"}, "--keys: cannot read /: Is a directory"},
+      // what the user gave comes back short and printable
+      {{"--keys=1:" + std::string(5'000'000, 'A')}, "--keys: bad key event '1:" + std::string(38, 'A') + "...'"},
+      {{"--scale=\x1b[2J"}, "got '\\x1B[2J'"},
+      {{"--" + std::string(1000, 'z')}, "unknown option --" + std::string(38, 'z') + "... (see --help)"},
   };
   for (const auto& [args, message] : cases) {
     SCOPED_TRACE(testing::PrintToString(args));
@@ -99,6 +105,7 @@ TEST(Options, BadCommandLinesSayWhat) {
       ADD_FAILURE() << "accepted";
     } catch (const host::OptionError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+      EXPECT_LT(std::string(e.what()).size(), 200u);
     }
   }
 }

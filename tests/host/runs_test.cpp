@@ -191,6 +191,16 @@ TEST_F(TinyRuns, EveryEndingFinishesTheCaptures) {
   }
 }
 
+// --help and --version to a full disk fail as cat does: one line, status 1.
+TEST_F(TinyRuns, FullStandardOutputIsAnError) {
+  if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is no device here";
+  for (const char* option : {"--help", "--version"}) {
+    Result r = RunTiny(std::string(option) + " >/dev/full", "", At("err"));
+    EXPECT_EQ(r.status, 1) << option;
+    EXPECT_EQ(ReadFile(At("err")), "tiny: standard output: No space left on device\n") << option;
+  }
+}
+
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
   // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
