@@ -1,9 +1,13 @@
 // The General MIDI synthesizer: FluidSynth on the machine's thread, rendered by the
 // mixer (no audio driver, one core), so that a run renders the same samples each time.
 #include <fluidsynth.h>
+#include <glib.h>
 #include <omp.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "pc/midi_out.h"
@@ -11,6 +15,24 @@
 namespace pc {
 
 namespace {
+
+// Why `path` is no SoundFont 2 file ("" when it starts like one). Only such a file goes
+// to FluidSynth: it would hand anything else to its DLS reader, and that prints lines of
+// its own.
+std::string soundfont_fault(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::strerror(errno);
+  char head[12] = {};
+  std::size_t n = std::fread(head, 1, sizeof head, f);
+  int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  if (err) return std::strerror(err);
+  if (n < sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
+    return "not a SoundFont 2 file";
+  return "";
+}
+
+void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 class SynthOut : public MidiOut {
  public:
@@ -24,8 +46,18 @@ class SynthOut : public MidiOut {
     fluid_settings_setint(settings_, "synth.cpu-cores", 1);
     fluid_settings_setnum(settings_, "synth.sample-rate", sample_rate);
     synth_ = new_fluid_synth(settings_);
-    if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED)
-      std::fprintf(stderr, "MPU-401: no SoundFont at %s, General MIDI stays silent\n", soundfont.c_str());
+    std::string fault = soundfont_fault(soundfont);
+    if (fault.empty()) {
+      // a file that only looks like one: FluidSynth's error lines, and those of the DLS
+      // reader it tries next (through GLib), would come on top of ours
+      fluid_set_log_function(FLUID_ERR, nullptr, nullptr);
+      GLogFunc glib_log = g_log_set_default_handler(quiet, nullptr);
+      if (fluid_synth_sfload(synth_, soundfont.c_str(), 1) == FLUID_FAILED) fault = "FluidSynth cannot load it";
+      g_log_set_default_handler(glib_log, nullptr);
+      fluid_set_log_function(FLUID_ERR, fluid_default_log_function, nullptr);
+    }
+    if (!fault.empty())
+      std::fprintf(stderr, "MPU-401: SoundFont %s: %s; General MIDI stays silent\n", soundfont.c_str(), fault.c_str());
   }
   ~SynthOut() override {
     delete_fluid_synth(synth_);
