@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 #include "host/captures.h"
@@ -122,6 +123,14 @@ void Session::displayed(std::uint64_t n) {
 }
 
 void Session::sound(const std::int16_t* lr, std::size_t frames) {
+  // Below -80 dBFS counts as silence: a released FM voice still toggles the chip's
+  // lowest bit at its pitch.
+  constexpr int kSilence = 3;
+  for (std::size_t i = 2 * frames; i-- > 0;)
+    if (std::abs(lr[i]) > kSilence) {
+      heard_until_ = machine_->audio->frames_done() - frames + i / 2 + 1;
+      break;
+    }
   for (Slot& s : captures_)
     if (s.capture->wants_sound()) feed(s, [&](Capture& c) { c.sound(lr, frames); });
   if (play) play(lr, frames);
@@ -139,6 +148,7 @@ int Session::run() {
   try {
     status_ = pc::run_program(m, program_);
     pc::return_to_prompt(m);
+    run_on_at_prompt();
   } catch (const pc::HostStop& stop) {
     status_ = stop.status;
     status_stands_ = signalled_;
@@ -153,6 +163,29 @@ int Session::run() {
   finish();
   if (options_.stats) print_stats();
   return status_;
+}
+
+// When the program has ended, the machine stays at the prompt while what the chips
+// still sound dies away, so that the sound ends on silence, not in mid-note: until
+// 100 ms have been silent (below -80 dBFS), at most 5 s. A time limit ends the wait (the status stays
+// the program's); a signal ends the run as ever.
+void Session::run_on_at_prompt() {
+  pc::Machine& m = *machine_;
+  if (!m.audio->on_samples) return;
+  constexpr pc::Time kQuiet = 100 * pc::kMillisecond, kLongest = 5 * pc::kSecond;
+  const std::uint64_t quiet_frames = m.audio->frame_at(kQuiet);
+  const pc::Time end = m.now() + kLongest;
+  const std::uint64_t ended_at = m.audio->frame_at(m.now());
+  try {
+    while (m.now() < end) {
+      std::uint64_t done = m.audio->frames_done();
+      if (done >= ended_at && done >= heard_until_ + quiet_frames) return;
+      m.wait(std::min<pc::Time>(10 * pc::kMillisecond, end - m.now()));
+    }
+  } catch (const pc::HostStop& stop) {
+    if (!signalled_) return;
+    throw;
+  }
 }
 
 // Every ending comes here: the sound up to now, then each capture finished from the

@@ -64,6 +64,7 @@ class Session {
   void feed(Slot& s, Action action);
   void failed(const std::string& what);
   void finish();
+  void run_on_at_prompt();
   void print_stats() const;
 
   const Options& options_;
@@ -76,6 +77,7 @@ class Session {
   int status_ = 0;
   bool status_stands_ = false;  // a signal, fault or write error: later failures keep it
   bool signalled_ = false;
+  std::uint64_t heard_until_ = 0;  // the frame after the last one that was not silent
 };
 
 }  // namespace host

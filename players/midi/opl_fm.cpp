@@ -110,8 +110,10 @@ void KeyOff(int index) {
   Write(std::uint8_t(0xB0 + index), v.block_fnum_hi);
 }
 
-// Silences a voice as fast as the chip can: lowest level, fastest release, key off.
-// The instrument is loaded again before the voice next plays.
+// Silences a voice as fast as the chip can: lowest level, fastest release, key off,
+// and f-number 0, so that its phase stops and not even the lowest bit of the output
+// goes on toggling at the note's pitch. The instrument is loaded again before the
+// voice next plays.
 void Mute(int index) {
   for (int op : {0, 3}) {
     Write(std::uint8_t(0x40 + kOperatorSlot[index] + op), 0x3F);
@@ -119,6 +121,9 @@ void Mute(int index) {
   }
   g_opl_voice[index].loaded = nullptr;
   KeyOff(index);
+  g_opl_voice[index].block_fnum_hi = 0;
+  Write(std::uint8_t(0xA0 + index), 0);
+  Write(std::uint8_t(0xB0 + index), 0);
 }
 
 void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity, const std::uint8_t* record,

@@ -138,6 +138,30 @@ TEST_F(TinyRuns, VersionAndHelp) {
   EXPECT_NE(h.out.find("here: /etc/mine/dosintros/dosintros.conf."), std::string::npos) << h.out;
 }
 
+TEST_F(TinyRuns, SoundRingsOutAtThePromptAndEndsOnSilence) {
+  // The program ends on a released note: the machine stays at the prompt while it
+  // decays, and the WAV ends on a tenth of a second of silence, not in mid-note.
+  Result r = RunTiny("--headless --stats --wav=" + At("ring.wav") + " ring", "", "&1");
+  EXPECT_EQ(r.status, 0);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("emulated seconds: ([0-9.]+)")));
+  double seconds = std::stod(m[1]);
+  std::string wav = ReadFile(At("ring.wav"));
+  ASSERT_GT(wav.size(), 44u);
+  std::size_t frames = (wav.size() - 44) / 4;
+  auto sample = [&](std::size_t frame) {
+    return int(std::int16_t(std::uint8_t(wav[44 + 4 * frame]) | std::uint8_t(wav[45 + 4 * frame]) << 8));
+  };
+  std::size_t last_loud = 0;
+  for (std::size_t f = 0; f < frames; ++f)
+    if (std::abs(sample(f)) > 3) last_loud = f;
+  double program_end = 0.3;  // ten frames and the writes after the start
+  EXPECT_GT(double(last_loud) / 48000, program_end) << "the release went on after the program";
+  EXPECT_GE(frames - last_loud, 4800u) << "the last 100 ms are silent";
+  EXPECT_LT(seconds, 4.0) << "the run ended once the sound had died away";
+  EXPECT_NEAR(double(frames) / 48000, seconds, 0.02);
+}
+
 TEST_F(TinyRuns, MachineFaultIsReported) {
   Result r = RunTiny("--headless --screenshot=exit:" + At("x.txt") + " crash", "", "&1");
   EXPECT_EQ(r.status, 3);

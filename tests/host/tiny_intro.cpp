@@ -119,21 +119,40 @@ void ShowGradient() {
   int86(0x10, r);
 }
 
-// "TINY crash" jumps where no code lies, as a program with a broken vector would.
-void CrashWhenAsked() {
-  static const char kCrash[] = " crash";
+// Is the command tail exactly `tail` (" crash")?
+bool TailIs(const char* tail) {
   Regs r;
   r.ax = 0x6200;
   int86(0x21, r);
-  if (peekb(r.bx, 0x80) != sizeof kCrash - 1) return;
-  for (std::uint16_t i = 0; i < sizeof kCrash - 1; ++i)
-    if (peekb(r.bx, std::uint16_t(0x81 + i)) != kCrash[i]) return;
-  call_handler(FarPtr{0x1234, 0x5678});
+  std::uint16_t n = 0;
+  while (tail[n]) ++n;
+  if (peekb(r.bx, 0x80) != n) return false;
+  for (std::uint16_t i = 0; i < n; ++i)
+    if (peekb(r.bx, std::uint16_t(0x81 + i)) != tail[i]) return false;
+  return true;
+}
+
+// "TINY crash" jumps where no code lies, as a program with a broken vector would.
+void CrashWhenAsked() {
+  if (TailIs(" crash")) call_handler(FarPtr{0x1234, 0x5678});
+}
+
+// "TINY ring" ends at once on a note keyed off as it leaves: its release rings on.
+void RingWhenAsked() {
+  if (!TailIs(" ring")) return;
+  NoteOn();
+  for (int frame = 0; frame < 10; ++frame) WaitRetrace();
+  Opl(0x83, 0x74);  // a slow release
+  Opl(0xB0, 0x11);
+  Regs r;
+  r.ax = 0x4C00;
+  int86(0x21, r);
 }
 
 void TinyMain() {
   Print("TINY STARTS\r\n");
   CrashWhenAsked();
+  RingWhenAsked();
   PaintPage();
   NoteOn();
   Fade();
