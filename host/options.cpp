@@ -11,6 +11,8 @@ namespace host {
 namespace {
 
 constexpr std::size_t kMaxTail = 126;  // what fits in the PSP after its length byte
+// An .mp4's size: even sides (yuv420p), up to 8K.
+constexpr int kMinVideoSide = 64, kMaxVideoWidth = 7680, kMaxVideoHeight = 4320;
 
 template <typename T>
 std::optional<T> parse_number(std::string_view s, T lo, T hi) {
@@ -76,6 +78,20 @@ bool apply(Options& o, std::string_view name, std::optional<std::string_view> va
     o.frames_dir = need("DIR");
   } else if (name == "wav") {
     o.wav_file = need("FILE");
+  } else if (name == "video") {
+    o.video_file = need("FILE");
+    if (!is_video_file(o.video_file)) throw bad("expected a file ending in .mkv (lossless) or .mp4");
+  } else if (name == "video-size") {
+    std::string_view v = need("WxH");
+    std::size_t x = v.find('x');
+    auto w = parse_number<int>(v.substr(0, x), kMinVideoSide, kMaxVideoWidth);
+    auto h = x == std::string_view::npos ? std::nullopt : parse_number<int>(v.substr(x + 1), kMinVideoSide, kMaxVideoHeight);
+    if (!w || !h || *w % 2 || *h % 2) throw bad("expected even WIDTHxHEIGHT from 64x64 to 7680x4320");
+    o.video.width = *w, o.video.height = *h;
+  } else if (name == "video-fps") {
+    auto fps = parse_number<int>(need("N"), 1, 70);
+    if (!fps) throw bad("expected a whole number of frames a second from 1 to 70");
+    o.video.fps = *fps;
   } else if (name == "until") {
     o.until = parse_when(need("WHEN"));
     if (!o.until) throw bad("expected seconds (2.5) or a frame number (175f)");
@@ -208,6 +224,9 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     if (!apply_setting(o, w.name, w.value, shown))
       throw OptionError("unknown option " + tools::excerpt(shown) + " (see --help)");
   }
+  if (o.video.width && o.video_file.ends_with(".mkv"))
+    throw OptionError("--video-size: a .mkv keeps every VGA pixel in its own " + std::to_string(kArchiveWidth) + "x" +
+                      std::to_string(kArchiveHeight) + " frame; the size is for .mp4");
   for (; i < args.size(); ++i) o.command_tail += " " + args[i];
   if (o.command_tail.size() > kMaxTail)
     throw OptionError("the DOS command line is longer than " + std::to_string(kMaxTail) + " characters");
@@ -224,6 +243,12 @@ std::string usage(const std::string& program, const std::string& default_config)
   --screenshot=WHEN:FILE the displayed frame at WHEN (or exit) as .png, .txt or .bin
   --frames=DIR           every displayed frame as DIR/000001.png, ...
   --wav=FILE             the sound output (48 kHz, 16-bit stereo)
+  --video=FILE           frames and sound as .mkv (lossless: every pixel, FLAC) or
+                         .mp4 (H.264 + AAC, for sharing); in the window Alt+V starts
+                         and stops recording to PROGRAM-001.mp4, -002, ...
+  --video-size=WxH       the .mp4's size (default 1440x1080; the 4:3 picture centred)
+  --video-fps=N          N frames a second, each the frame on screen at its moment
+                         (default: every displayed frame, at the VGA's 70.086 Hz)
   --until=WHEN           end the run then (exit status 124)
   --clock=HH:MM:SS.hh    time of day at start
   --free-memory=KB       conventional memory DOS can hand out (default 560)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/key_script.h"
+#include "host/video_file.h"
 #include "host/when.h"
 
 namespace host {
@@ -30,6 +31,8 @@ struct Options {
   std::vector<Screenshot> screenshots;
   std::string frames_dir;
   std::string wav_file;
+  std::string video_file;  // .mkv or .mp4
+  VideoShape video;
   std::optional<When> until;
   std::optional<std::uint32_t> clock_hundredths;  // unset: the front end's default
   unsigned free_memory_kb = 560;

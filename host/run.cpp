@@ -37,6 +37,9 @@ int run(int argc, char** argv, const pc::Program& program) {
   catch_stop_signals();
   try {
     return o.headless ? run_headless(o, program) : run_window(o, program);
+  } catch (const OptionError& e) {  // a capture that cannot be made, found before the run
+    std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
+    return kStatusUsage;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
     return kStatusHostError;

@@ -2,8 +2,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 
 #include "host/captures.h"
@@ -15,6 +17,7 @@
 #include "pc/keyboard.h"
 #include "pc/mpu401.h"
 #include "pc/opl2.h"
+#include "pc/vga_status.h"
 
 namespace host {
 
@@ -37,6 +40,17 @@ double cpu_seconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
+// PROGRAM-001.ENDING, or the first number not taken yet, in the current folder.
+std::string numbered_file(const std::string& program, const std::string& ending) {
+  for (int n = 1;; ++n) {
+    char number[16];
+    std::snprintf(number, sizeof number, "-%03d", n);
+    std::string file = program + number + ending;
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec) && !ec) return file;
+  }
+}
+
 }  // namespace
 
 Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
@@ -46,6 +60,13 @@ Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
   m.on_stdout = write_stdout;
   m.vga->on_frame = [this](std::uint64_t n) { displayed(n); };
   for (std::unique_ptr<Capture>& c : make_captures(o, m.config().sample_rate)) captures_.push_back({std::move(c)});
+  if (!o.video_file.empty()) {  // a video follows the machine's frames and sound: made here
+    try {
+      start_video(o.video_file, m.vga->frames_displayed() + 1);
+    } catch (const VideoError& e) {
+      throw OptionError("--video: " + std::string(e.what()));
+    }
+  }
   schedule_keys();
   watch_signals();
   if (o.until) m.sched.add([] { throw pc::HostStop{kStatusUntil}; }).at(when_time(*o.until));
@@ -56,6 +77,38 @@ Session::~Session() = default;
 void Session::add_capture(std::unique_ptr<Capture> c) {
   captures_.push_back({std::move(c)});
   hook_sound();
+}
+
+void Session::start_video(const std::string& path, std::uint64_t first_frame) {
+  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless);
+  video_ = v.get();
+  captures_.push_back({std::move(v)});
+}
+
+void Session::toggle_recording() {
+  if (video_) {
+    auto slot = std::find_if(captures_.begin(), captures_.end(), [this](const Slot& s) { return s.capture.get() == video_; });
+    VideoFile* v = video_;
+    video_ = nullptr;
+    try {
+      v->finish(machine_->vga->render());
+      std::fprintf(stderr, "%s: %llu frames\n", v->path().c_str(), static_cast<unsigned long long>(v->frames_written()));
+    } catch (const CaptureError& e) {
+      if (!slot->failed) failed(e.what());
+    }
+    captures_.erase(slot);
+    return;
+  }
+  std::string file = numbered_file(program_.name, options_.video_file.ends_with(".mkv") ? ".mkv" : ".mp4");
+  // from the next frame on: the sound of its start is still to come
+  std::uint64_t next = pc::vga_beam::beam_at(machine_->now()).frame + 1;
+  try {
+    start_video(file, next);
+    hook_sound();
+    std::fprintf(stderr, "recording to %s\n", file.c_str());
+  } catch (const VideoError& e) {
+    std::fprintf(stderr, "%s: not recording: %s\n", program_.name, e.what());
+  }
 }
 
 void Session::schedule_keys() {
@@ -94,7 +147,7 @@ void Session::watch_signals() {
 // Sound is computed only while a device or a capture takes it.
 void Session::hook_sound() {
   pc::Machine& m = *machine_;
-  bool wanted = bool(play);
+  bool wanted = bool(play) || recordable;
   for (const Slot& s : captures_) wanted |= s.capture->wants_sound();
   if (wanted && !m.audio->on_samples)
     m.audio->on_samples = [this](const std::int16_t* lr, std::size_t frames) { sound(lr, frames); };

@@ -14,6 +14,7 @@
 #include "host/exit_status.h"
 #include "host/options.h"
 #include "host/picture_watch.h"
+#include "host/video_file.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/vga.h"
@@ -32,6 +33,9 @@ class Session {
   // before, and each block of sound.
   std::function<void(const pc::Frame&)> present;
   std::function<void(const std::int16_t* lr, std::size_t frames)> play;
+  // Set by a front end that can start a recording at any moment: the sound is then
+  // computed even when nothing else takes it, so that a recording has it from its start.
+  bool recordable = false;
   // Counted by the front end, shown by --stats.
   std::uint64_t late_frames = 0;
   std::uint64_t underruns = 0;
@@ -39,6 +43,9 @@ class Session {
   // A capture started during the run (a record key); the options' captures are there
   // from the start.
   void add_capture(std::unique_ptr<Capture> c);
+  // The record key: starts a video in the next free PROGRAM-NNN file (of --video's
+  // kind, else .mp4) from the next frame on, or finishes the one under way.
+  void toggle_recording();
 
   // Runs the program to its end (or the time limit, a stop signal, a failed capture, a
   // machine fault, or a HostStop of the front end), finishes every capture, and returns
@@ -66,11 +73,13 @@ class Session {
   void finish();
   void run_on_at_prompt();
   void print_stats() const;
+  void start_video(const std::string& path, std::uint64_t first_frame);
 
   const Options& options_;
   const pc::Program& program_;
   std::unique_ptr<pc::Machine> machine_;
   std::vector<Slot> captures_;
+  VideoFile* video_ = nullptr;  // the video under way, one of the captures
   PictureWatch watch_;
   std::size_t next_key_ = 0;
   std::optional<pc::Frame> final_;

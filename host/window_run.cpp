@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -64,6 +65,9 @@ class RealTime {
     }
   }
 
+  // Alt+V: start or stop a recording.
+  std::function<void()> on_record;
+
   // How late frame `f` is shown, from its moment.
   pc::Time lateness(const pc::Frame& f) const { return host_time() + kLead - f.time; }
 
@@ -101,6 +105,10 @@ class RealTime {
     const SDL_Keysym& k = e.key.keysym;
     if (e.type == SDL_KEYDOWN && k.scancode == SDL_SCANCODE_RETURN && (k.mod & KMOD_ALT)) {
       if (!e.key.repeat) window_.toggle_fullscreen();
+      return;
+    }
+    if (k.scancode == SDL_SCANCODE_V && (k.mod & KMOD_ALT)) {  // the host's key: the PC sees neither edge
+      if (e.type == SDL_KEYDOWN && !e.key.repeat && on_record) on_record();
       return;
     }
     if (e.key.repeat) return;  // the PC's keyboard repeats by itself
@@ -151,6 +159,8 @@ int run_window(const Options& o, const pc::Program& p) {
   AudioOut audio(s.machine().config().sample_rate);
   RealTime clock(s.machine(), window);
   s.machine().pace = [&clock](pc::Time t) { return clock.pace(t); };
+  s.recordable = true;
+  clock.on_record = [&s] { s.toggle_recording(); };
   s.present = [&](const pc::Frame& f) {
     if (clock.lateness(f) > kLate) ++s.late_frames;
     window.present(f);

@@ -61,6 +61,12 @@ TEST(Options, GoodCommandLines) {
        }},
       // key scripts given twice add up
       {{"--keys=1:Esc", "--keys=0.5:A"}, [](const Options& o) { EXPECT_EQ(o.keys.size(), 4u); }},
+      {{"--video=run.mkv"}, [](const Options& o) {
+         EXPECT_EQ(o.video_file, "run.mkv");
+         EXPECT_EQ(o.video, (host::VideoShape{0, 0, 0}));
+       }},
+      {{"--video-size=1920x1080", "--video-fps=60", "--video=a.mp4"},
+       [](const Options& o) { EXPECT_EQ(o.video, (host::VideoShape{1920, 1080, 60})); }},
   };
   for (const Good& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -90,6 +96,18 @@ TEST(Options, BadCommandLinesSayWhat) {
       {{"--screenshot=soon:a.png"}, "--screenshot: expected WHEN:FILE"},
       {{"--keys=1:Nokey"}, "--keys: bad key event '1:Nokey'"},
       {{"--keys=@/nonexistent/keys"}, "--keys: cannot read /nonexistent/keys"},
+      {{"--video=run.avi"}, "--video: expected a file ending in .mkv (lossless) or .mp4, got 'run.avi'"},
+      {{"--video=mkv"}, "--video: expected a file ending in .mkv"},
+      {{"--video="}, "--video needs a value"},
+      {{"--video-size=1441x1080"}, "--video-size: expected even WIDTHxHEIGHT"},
+      {{"--video-size=1440"}, "--video-size: expected even WIDTHxHEIGHT"},
+      {{"--video-size=32x32"}, "--video-size: expected even WIDTHxHEIGHT"},
+      {{"--video-size=8192x4320"}, "--video-size: expected even WIDTHxHEIGHT"},
+      {{"--video-size=x1080"}, "--video-size: expected even WIDTHxHEIGHT"},
+      {{"--video=a.mkv", "--video-size=800x600"}, "--video-size: a .mkv keeps every VGA pixel"},
+      {{"--video-fps=0"}, "--video-fps: expected a whole number of frames a second from 1 to 70"},
+      {{"--video-fps=71"}, "--video-fps: expected a whole number"},
+      {{"--video-fps=29.97"}, "--video-fps: expected a whole number"},
       {{std::string(130, 'x')}, "longer than 126"},
       // a file that cannot be read to its end is no empty script
       {{"--keys=@/"}, "--keys: cannot read /: Is a directory"},

@@ -1,56 +1,18 @@
 // TINY run by its front ends as a user runs it: the command line, the files it
 // leaves, its output and exit status.
 #include <gtest/gtest.h>
-#include <unistd.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
+#include "tests/host/tiny_runs.h"
+
 namespace {
 
+using namespace tiny_runs;
 namespace fs = std::filesystem;
-
-struct Result {
-  int status = -1;
-  std::string out;
-};
-
-// `prefix` goes before the command, `errors` says where its stderr goes.
-Result RunTiny(const std::string& args, const std::string& prefix = "", const std::string& errors = "/dev/null") {
-  std::string command = prefix + TINY_PATH " " + args + " 2>" + errors;
-  Result r;
-  FILE* pipe = popen(command.c_str(), "r");
-  char buf[4096];
-  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) r.out.append(buf, n);
-  int raw = pclose(pipe);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-class TinyRuns : public testing::Test {
- protected:
-  void SetUp() override {
-    // one folder per test and process: a sanitizer build's run may go on beside this one
-    dir_ = fs::path(testing::TempDir()) / ("tiny_" + std::to_string(getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string At(const std::string& name) const { return (dir_ / name).string(); }
-  fs::path dir_;
-};
 
 const char kKeys[] = "--keys=1.2:A,1.4:Shift+B,1.6:Esc";
 const char kOutput[] = "TINY STARTS\r\nkey 1E\r\nkey 30\r\nkey 01\r\nTINY ENDS\r\n";
@@ -61,7 +23,7 @@ TEST_F(TinyRuns, HeadlessRunsAreTheSameByteForByte) {
     std::string d = At(name) + "/";
     return RunTiny(std::string("--headless ") + kKeys + " --frames=" + d + "frames --wav=" + d + "sound.wav" +
                " --screenshot=0.2:" + d + "fade.png --screenshot=0.6:" + d + "prompt.txt" +
-               " --screenshot=exit:" + d + "end.txt --screenshot=exit:" + d + "end.bin -- /x");
+               " --screenshot=exit:" + d + "end.txt --screenshot=exit:" + d + "end.bin --video=" + d + "run.mp4 -- /x");
   };
   Result a = once("a"), b = once("b");
   EXPECT_EQ(a.status, 7);
@@ -74,7 +36,7 @@ TEST_F(TinyRuns, HeadlessRunsAreTheSameByteForByte) {
     fs::path twin = At("b") / fs::relative(e.path(), At("a"));
     EXPECT_EQ(ReadFile(twin), ReadFile(e.path())) << e.path();
   }
-  EXPECT_GT(files, 100u) << "every frame, the sound and the screenshots";
+  EXPECT_GT(files, 100u) << "every frame, the sound, the screenshots and the video";
   EXPECT_GT(fs::file_size(At("a/sound.wav")), 44u + 48000u * 4) << "more than a second of sound";
   std::string prompt = ReadFile(At("a/prompt.txt"));
   EXPECT_EQ(prompt.substr(0, prompt.find('\n')), "C:\\>TINY /x") << "the prompt with the DOS tail";

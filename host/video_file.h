@@ -1,0 +1,97 @@
+// The run's displayed frames and its sound in one video file, through FFmpeg's
+// libraries. The ending says the kind:
+//   .mkv  lossless: H.264 RGB at quantiser 0 in a 2880x400 frame, every VGA pixel a
+//         whole block (text 4x1, mode 13h 9x2), shown at 4:3; FLAC sound.
+//   .mp4  for sharing: H.264 yuv420p, square pixels, the 4:3 picture sharp-scaled to
+//         the chosen size; AAC sound. Written in fragments, so that what reached the
+//         disk plays even when the run could not finish the file.
+// Sound and picture start at the same instant: the start of the first frame.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/capture.h"
+#include "host/picture_watch.h"
+#include "host/progress_line.h"
+#include "pc/vga.h"
+
+namespace pc {
+class Machine;
+}
+
+namespace host {
+
+// The shape of the video: the size applies to .mp4 only (0: 1440x1080); fps 0 is the
+// VGA's own rate.
+struct VideoShape {
+  int width = 0, height = 0;
+  int fps = 0;
+  friend bool operator==(const VideoShape&, const VideoShape&) = default;
+};
+
+// The lossless kind's frame: 720 (text) and 320 (mode 13h) both divide 2880, and both
+// modes' scan lines are 400 high.
+constexpr int kArchiveWidth = 2880, kArchiveHeight = 400;
+// The .mp4's size unless chosen.
+constexpr int kShareWidth = 1440, kShareHeight = 1080;
+
+// Whether `path` ends in a kind of video file that can be written.
+bool is_video_file(const std::string& path);
+
+// Output frame k (from 0) of a `fps` stream shows the VGA frame on screen at k / fps:
+// the one whose scan started last at or before that instant, counted from 0.
+std::uint64_t vga_frame_shown(std::uint64_t k, int fps);
+
+struct VideoError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class VideoFile : public Capture {
+ public:
+  // Writes the file's header, so that a path that cannot be written fails here, before
+  // anything runs (VideoError). The video starts with displayed frame `first_frame`,
+  // the sound with the sample at that frame's start. `progress`: a progress line on a
+  // terminal.
+  VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
+            bool progress);
+  ~VideoFile() override;  // finishes the file if finish() was not called
+  VideoFile(const VideoFile&) = delete;
+  VideoFile& operator=(const VideoFile&) = delete;
+
+  // True for a frame of the file whose picture may differ from the last one given; a
+  // picture that cannot have changed is not rendered again, and frame() and finish()
+  // repeat the last one for it.
+  bool wants(std::uint64_t n) const override;
+  void frame(const pc::Frame& f) override;
+  bool wants_sound() const override { return true; }
+  void sound(const std::int16_t* lr, std::size_t frames) override;
+  // Encodes what is pending, up to the last displayed frame, and writes the index.
+  // Throws CaptureError when the file could not be written to the end (what was
+  // written before stays playable). Closes the file in any case; once only.
+  void finish(const pc::Frame& last) override;
+
+  const std::string& path() const { return path_; }
+  std::uint64_t frames_written() const;
+  std::uint64_t bytes() const;  // written so far
+
+ private:
+  struct Encoding;
+  // Runs one step of the encoding; a failure is kept and thrown as a CaptureError.
+  template <typename Step>
+  void step(Step s);
+
+  std::string path_;
+  const pc::Machine& machine_;
+  std::unique_ptr<Encoding> e_;
+  std::string error_;
+  mutable PictureWatch watch_;
+  mutable std::uint64_t asked_ = 0;  // the frame wants() looked at last, and its answer
+  mutable bool answer_ = false;
+  std::optional<ProgressLine> progress_;
+};
+
+}  // namespace host
