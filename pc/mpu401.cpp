@@ -38,8 +38,9 @@ void Mpu401::answer(std::uint8_t v) {
 
 void Mpu401::command(std::uint8_t cmd) {
   if (cmd == kReset) {
+    // in UART mode a reset only ends UART mode: nothing answers it
+    if (!uart_) answer(kAck);
     uart_ = false;
-    answer(kAck);
     return;
   }
   if (uart_) return;  // UART mode hears nothing but a reset

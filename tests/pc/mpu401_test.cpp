@@ -33,7 +33,8 @@ TEST(Mpu401, CommandsAreAcknowledged) {
   const Case cases[] = {
       {{Mpu401::kReset}, true, false},
       {{Mpu401::kReset, Mpu401::kUartMode}, true, true},
-      {{Mpu401::kUartMode, Mpu401::kReset}, true, false},
+      {{Mpu401::kUartMode, Mpu401::kReset}, false, false},  // it leaves UART mode without an answer
+      {{Mpu401::kUartMode, Mpu401::kReset, Mpu401::kReset}, true, false},
       {{Mpu401::kUartMode, 0xAC}, false, true},  // UART mode hears only a reset
   };
   for (const Case& k : cases) {
