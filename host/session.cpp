@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,8 +41,10 @@ double cpu_seconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// PROGRAM-001.ENDING, or the first number not taken yet, in the current folder.
-std::string numbered_file(const std::string& program, const std::string& ending) {
+// program-001.ENDING (the name in lower case, as the command is), or the first number
+// not taken yet, in the current folder.
+std::string numbered_file(std::string program, const std::string& ending) {
+  for (char& c : program) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (int n = 1;; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", n);

@@ -43,7 +43,7 @@ class Session {
   // A capture started during the run (a record key); the options' captures are there
   // from the start.
   void add_capture(std::unique_ptr<Capture> c);
-  // The record key: starts a video in the next free PROGRAM-NNN file (of --video's
+  // The record key: starts a video in the next free program-NNN file (of --video's
   // kind, else .mp4) from the next frame on, or finishes the one under way.
   void toggle_recording();
 

@@ -304,9 +304,9 @@ TEST_F(VideoRuns, ARecordingStartedAndStoppedMidRunIsInStep) {
     s.recordable = true;
     pc::Machine& m = s.machine();
     m.sched.add([&s] { s.toggle_recording(); }).at(pc::kSecond / 2);   // stops whole.mkv
-    m.sched.add([&s] { s.toggle_recording(); }).at(pc::kSecond * 9 / 10);  // TINY-001.mkv
+    m.sched.add([&s] { s.toggle_recording(); }).at(pc::kSecond * 9 / 10);  // tiny-001.mkv
     m.sched.add([&s] { s.toggle_recording(); }).at(pc::kSecond * 13 / 10);  // stops it
-    m.sched.add([&s] { s.toggle_recording(); }).at(pc::kSecond * 14 / 10);  // TINY-002.mkv, to the end
+    m.sched.add([&s] { s.toggle_recording(); }).at(pc::kSecond * 14 / 10);  // tiny-002.mkv, to the end
     EXPECT_EQ(s.run(), 7);
   }
   fs::current_path(was);
@@ -316,8 +316,8 @@ TEST_F(VideoRuns, ARecordingStartedAndStoppedMidRunIsInStep) {
     const char* file;
     pc::Time start, stop;  // the moments the recording was asked to start and stop
   } cases[] = {{"whole.mkv", -1, pc::kSecond / 2},
-               {"TINY-001.mkv", pc::kSecond * 9 / 10, pc::kSecond * 13 / 10},
-               {"TINY-002.mkv", pc::kSecond * 14 / 10, pc::kNever}};
+               {"tiny-001.mkv", pc::kSecond * 9 / 10, pc::kSecond * 13 / 10},
+               {"tiny-002.mkv", pc::kSecond * 14 / 10, pc::kNever}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
     DecodedVideo v = decode_video(At(c.file));
