@@ -1,10 +1,18 @@
 #include "host/audio_out.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace host {
 
-AudioOut::AudioOut(unsigned rate) {
+namespace {
+using Clock = std::chrono::steady_clock;
+// Room for a stalled device's sound while the machine's clock catches on; more than
+// that is dropped, oldest first.
+constexpr std::size_t kCapacitySeconds = 1;
+}  // namespace
+
+AudioOut::AudioOut(unsigned rate) : rate_(rate), queue_(rate * kCapacitySeconds) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "no audio device (%s): running without sound\n", SDL_GetError());
     return;
@@ -13,7 +21,9 @@ AudioOut::AudioOut(unsigned rate) {
   want.freq = int(rate);
   want.format = AUDIO_S16SYS;
   want.channels = 2;
-  want.samples = 512;
+  want.samples = kDeviceFrames;
+  want.callback = fill;
+  want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (!device_) {
     std::fprintf(stderr, "no audio device (%s): running without sound\n", SDL_GetError());
@@ -23,19 +33,32 @@ AudioOut::AudioOut(unsigned rate) {
 }
 
 AudioOut::~AudioOut() {
-  stop();
+  if (device_) SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void AudioOut::play(const std::int16_t* lr, std::size_t frames) {
-  if (!device_) return;
-  if (started_ && SDL_GetQueuedAudioSize(device_) == 0) ++underruns_;
-  SDL_QueueAudio(device_, lr, Uint32(frames * 2 * sizeof(std::int16_t)));
-  started_ = true;
+void SDLCALL AudioOut::fill(void* self, Uint8* stream, int bytes) {
+  auto* a = static_cast<AudioOut*>(self);
+  a->queue_.pull(reinterpret_cast<std::int16_t*>(stream), std::size_t(bytes) / (2 * sizeof(std::int16_t)));
+  a->last_pull_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  if (a->pulls_.load(std::memory_order_relaxed) < 2) a->pulls_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void AudioOut::stop() {
+bool AudioOut::taking(Clock::duration within) const {
+  Clock::time_point last{Clock::duration(last_pull_.load(std::memory_order_relaxed))};
+  return device_ && pulls_.load(std::memory_order_relaxed) >= 2 && Clock::now() - last < within;
+}
+
+void AudioOut::finish() {
   if (!device_) return;
+  queue_.set_draining();
+  // the queue, then the device's own buffers (two of its requests), then close; a
+  // device that stopped taking sound is not waited for
+  auto played_all = [&] { return queue_.level() == 0; };
+  while (!played_all() && taking(std::chrono::milliseconds(200))) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::uint64_t pulled = queue_.counts().pulled;
+  while (queue_.counts().pulled < pulled + 2 * kDeviceFrames && taking(std::chrono::milliseconds(200)))
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
   SDL_CloseAudioDevice(device_);
   device_ = 0;
 }

@@ -56,6 +56,7 @@ bool apply(Options& o, std::string_view name, std::optional<std::string_view> va
   auto bad = [&](const char* what) { return OptionError(shown + ": " + what + ", got '" + tools::excerpt(*value) + "'"); };
   if (name == "headless") flag(o.headless);
   else if (name == "fullscreen") flag(o.fullscreen);
+  else if (name == "exit") flag(o.exit_at_end);
   else if (name == "stats") flag(o.stats);
   else if (name == "help") flag(o.help);
   else if (name == "version") flag(o.version);
@@ -238,6 +239,8 @@ std::string usage(const std::string& program, const std::string& default_config)
   --headless             no window, no sound device; as fast as possible, reproducible
   --scale=N              window size as N times the 4:3 picture (default 1)
   --fullscreen           start full screen (Alt+Enter toggles)
+  --exit                 close the window when the program ends (else it shows the
+                         DOS prompt until a key or the close button)
   --keys=SCRIPT|@FILE    key events: WHEN:KEY, WHEN:+KEY (hold), WHEN:-KEY (release),
                          comma-separated; WHEN is seconds (2.5) or a frame (175f)
   --screenshot=WHEN:FILE the displayed frame at WHEN (or exit) as .png, .txt or .bin
@@ -259,6 +262,9 @@ std::string usage(const std::string& program, const std::string& default_config)
   --config=FILE          read the defaults from FILE instead
   --no-config            read no config file
   --help, --version
+Window keys, the PC never sees them: Pause pauses (again: goes on), Ctrl+F5 saves a
+screenshot as PROGRAM-NNN.png, Ctrl+F6 starts or stops recording the sound to
+PROGRAM-NNN.wav, Ctrl+F8 mutes, Alt+Enter toggles full screen. All start off.
 Config file: `key = value` lines with the values the options take, for the keys
   )" + settable_names() + R"(
 (a flag takes yes or no, on the command line too: --fullscreen=no). It is read from

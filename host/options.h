@@ -23,6 +23,7 @@ struct Screenshot {
 struct Options {
   bool headless = false;
   bool fullscreen = false;
+  bool exit_at_end = false;  // the window closes when the program ends
   int scale = 1;
   bool stats = false;
   bool help = false;

@@ -75,3 +75,21 @@ std::uint16_t pc_key_code(SDL_Scancode sc, bool ctrl_held) {
 }
 
 }  // namespace host
+
+namespace host {
+
+HostAction host_action(SDL_Scancode sc, Uint16 mod) {
+  bool ctrl = mod & KMOD_CTRL, alt = mod & KMOD_ALT, shift = mod & KMOD_SHIFT;
+  if (sc == SDL_SCANCODE_PAUSE && !ctrl) return HostAction::pause;
+  if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && alt && !ctrl) return HostAction::fullscreen;
+  if (sc == SDL_SCANCODE_V && alt && !ctrl) return HostAction::record_video;
+  if (!ctrl || alt || shift) return HostAction::none;
+  switch (sc) {
+    case SDL_SCANCODE_F5: return HostAction::screenshot;
+    case SDL_SCANCODE_F6: return HostAction::record_sound;
+    case SDL_SCANCODE_F8: return HostAction::mute;
+    default: return HostAction::none;
+  }
+}
+
+}  // namespace host

@@ -11,3 +11,14 @@ namespace host {
 std::uint16_t pc_key_code(SDL_Scancode sc, bool ctrl_held);
 
 }  // namespace host
+
+namespace host {
+
+// The keys the window keeps for itself; the PC never sees them.
+enum class HostAction { none, pause, screenshot, record_sound, mute, fullscreen, record_video };
+// Pause (alone or with Alt) pauses; Ctrl+F5 a screenshot; Ctrl+F6 starts or stops
+// recording the sound; Ctrl+F8 mutes; Alt+Enter full screen; Alt+V starts or stops
+// recording a video.
+HostAction host_action(SDL_Scancode sc, Uint16 mod);
+
+}  // namespace host

@@ -41,8 +41,8 @@ double cpu_seconds() {
   return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
-// program-001.ENDING (the name in lower case, as the command is), or the first number
-// not taken yet, in the current folder.
+}  // namespace
+
 std::string numbered_file(std::string program, const std::string& ending) {
   for (char& c : program) c = char(std::tolower(static_cast<unsigned char>(c)));
   for (int n = 1;; ++n) {
@@ -53,8 +53,6 @@ std::string numbered_file(std::string program, const std::string& ending) {
     if (!std::filesystem::exists(file, ec) && !ec) return file;
   }
 }
-
-}  // namespace
 
 Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
     : options_(o), program_(p), machine_(std::make_unique<pc::Machine>(config_for(o, p, clock))) {
@@ -175,7 +173,7 @@ void Session::displayed(std::uint64_t n) {
   pc::Frame f = machine_->vga->render();
   for (Slot& s : captures_)
     if (s.capture->wants(n)) feed(s, [&](Capture& c) { c.frame(f); });
-  if (show) present(f);
+  if (show) present(std::move(f));
 }
 
 void Session::sound(const std::int16_t* lr, std::size_t frames) {
@@ -205,6 +203,7 @@ int Session::run() {
     status_ = pc::run_program(m, program_);
     pc::return_to_prompt(m);
     run_on_at_prompt();
+    if (at_prompt) at_prompt();
   } catch (const pc::HostStop& stop) {
     status_ = stop.status;
     status_stands_ = signalled_;

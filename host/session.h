@@ -21,6 +21,10 @@
 
 namespace host {
 
+// program-001.ENDING (the name in lower case, as the command is), or the first number
+// not taken yet, in the current folder.
+std::string numbered_file(std::string program, const std::string& ending);
+
 class Session {
  public:
   // `clock` is the time of day at start unless the options give one.
@@ -31,11 +35,14 @@ class Session {
 
   // Set by a front end before run(): each displayed frame that can differ from the one
   // before, and each block of sound.
-  std::function<void(const pc::Frame&)> present;
+  std::function<void(pc::Frame)> present;
   std::function<void(const std::int16_t* lr, std::size_t frames)> play;
   // Set by a front end that can start a recording at any moment: the sound is then
   // computed even when nothing else takes it, so that a recording has it from its start.
   bool recordable = false;
+  // Called at the DOS prompt once the program has ended, the machine still running
+  // (the window waits there for a key).
+  std::function<void()> at_prompt;
   // Counted by the front end, shown by --stats.
   std::uint64_t late_frames = 0;
   std::uint64_t underruns = 0;

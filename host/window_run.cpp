@@ -1,22 +1,31 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <functional>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/audio_out.h"
+#include "host/captures.h"
 #include "host/front_ends.h"
+#include "host/host_link.h"
+#include "host/real_time.h"
 #include "host/sdl_keys.h"
 #include "host/session.h"
 #include "host/text_dump.h"
+#include "host/wav_file.h"
 #include "host/window.h"
-#include "pc/keyboard.h"
+#include "pc/bios_data.h"
 
 namespace host {
 
@@ -24,17 +33,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Emulated time runs this far ahead of the host clock, so that the sound queue holds
-// a little more than one device buffer.
-constexpr pc::Time kLead = 25 * pc::kMillisecond;
-// Once it has to wait, the machine sleeps this much longer, so that the events just
-// after (sound blocks, beam and timer events) come in the same wake-up.
-constexpr pc::Time kBatch = 6 * pc::kMillisecond;
-// A frame shown this much after its moment counts as late.
-constexpr pc::Time kLate = 15 * pc::kMillisecond;
-// Behind the host clock by more than this (the host was busy), emulated time gives up
-// catching up and runs on from where it is.
-constexpr pc::Time kMaxBehind = 250 * pc::kMillisecond;
+// A frame shown this much after the machine displayed it counts as late.
+constexpr auto kLate = std::chrono::milliseconds(15);
+// At the DOS prompt after the program, the machine looks for a key this often.
+constexpr pc::Time kPromptStep = 10 * pc::kMillisecond;
 
 std::uint32_t local_time_hundredths() {
   timespec now{};
@@ -44,104 +46,120 @@ std::uint32_t local_time_hundredths() {
   return std::uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10'000'000);
 }
 
-// Holds emulated time to the host clock and brings the host's input in while it waits.
-class RealTime {
+// The newest frame the machine displayed, waiting for the window's thread.
+class FrameBox {
  public:
-  RealTime(pc::Machine& m, Window& w) : m_(m), window_(w), start_(Clock::now()), origin_(m.now()) {}
-
-  // The machine's pace hook.
-  pc::Time pace(pc::Time t) {
-    if (t <= reached_) return t;
-    for (;;) {
-      pc::Time host = host_time();
-      if (host - t > kMaxBehind) origin_ -= host - t - kMaxBehind;
-      reached_ = host_time() + kLead;
-      if (t <= reached_) {
-        if (take_events(0)) return input_time(t);
-        return t;
-      }
-      int ms = int((t + kBatch - reached_ + pc::kMillisecond - 1) / pc::kMillisecond);
-      if (take_events(ms)) return input_time(t);
+  explicit FrameBox(Uint32 event) : event_(event) {}
+  void put(pc::Frame f) {
+    std::lock_guard lock(mutex_);
+    bool waiting = frame_.has_value();
+    frame_ = std::move(f);
+    made_ = Clock::now();
+    if (!waiting) {
+      SDL_Event e{};
+      e.type = event_;
+      SDL_PushEvent(&e);
     }
   }
-
-  // Alt+V: start or stop a recording.
-  std::function<void()> on_record;
-
-  // How late frame `f` is shown, from its moment.
-  pc::Time lateness(const pc::Frame& f) const { return host_time() + kLead - f.time; }
+  std::optional<pc::Frame> take(Clock::time_point& made) {
+    std::lock_guard lock(mutex_);
+    std::optional<pc::Frame> f;
+    f.swap(frame_);
+    made = made_;
+    return f;
+  }
 
  private:
-  pc::Time host_time() const {
-    return origin_ + std::chrono::duration_cast<std::chrono::duration<pc::Time, std::pico>>(Clock::now() - start_).count();
-  }
-
-  // The emulated moment host input arrived: now, as far as the host got, before `t`.
-  pc::Time input_time(pc::Time t) {
-    pc::Time v = std::clamp(host_time() + kLead, m_.now(), t);
-    m_.sched.now = v;
-    replay_keys();
-    return v;
-  }
-
-  // Waits up to `ms` for host events and handles them; true when keys came.
-  bool take_events(int ms) {
-    SDL_Event e;
-    bool got = ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e);
-    while (got) {
-      handle(e);
-      got = SDL_PollEvent(&e);
-    }
-    return !keys_.empty();
-  }
-
-  void handle(const SDL_Event& e) {
-    if (e.type == SDL_QUIT) throw pc::HostStop{0};
-    if (e.type == SDL_WINDOWEVENT) {
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
-      return;
-    }
-    if (e.type != SDL_KEYDOWN && e.type != SDL_KEYUP) return;
-    const SDL_Keysym& k = e.key.keysym;
-    if (e.type == SDL_KEYDOWN && k.scancode == SDL_SCANCODE_RETURN && (k.mod & KMOD_ALT)) {
-      if (!e.key.repeat) window_.toggle_fullscreen();
-      return;
-    }
-    if (k.scancode == SDL_SCANCODE_V && (k.mod & KMOD_ALT)) {  // the host's key: the PC sees neither edge
-      if (e.type == SDL_KEYDOWN && !e.key.repeat && on_record) on_record();
-      return;
-    }
-    if (e.key.repeat) return;  // the PC's keyboard repeats by itself
-    if (std::uint16_t code = pc_key_code(k.scancode, k.mod & KMOD_CTRL)) keys_.push_back({code, e.type == SDL_KEYDOWN});
-  }
-
-  void replay_keys() {
-    for (const Key& k : keys_) {
-      if (k.down) m_.keyboard->key_down(k.code);
-      else m_.keyboard->key_up(k.code);
-    }
-    keys_.clear();
-  }
-
-  struct Key {
-    std::uint16_t code;
-    bool down;
-  };
-  pc::Machine& m_;
-  Window& window_;
-  Clock::time_point start_;
-  pc::Time origin_;        // the emulated time at start_
-  pc::Time reached_ = 0;   // emulated time the host clock allowed at the last look
-  std::vector<Key> keys_;
+  Uint32 event_;
+  std::mutex mutex_;
+  std::optional<pc::Frame> frame_;
+  Clock::time_point made_;
 };
 
-// The text screen the program left stays in the terminal, as it stays on a PC's screen.
+// Recording the sound on request (Ctrl+F6): the machine's thread writes, the window's
+// starts and stops.
+class Recorder {
+ public:
+  Recorder(std::string name, unsigned rate) : name_(std::move(name)), rate_(rate) {}
+  void write(const std::int16_t* lr, std::size_t frames) {
+    std::lock_guard lock(mutex_);
+    if (!wav_) return;
+    try {
+      wav_->sound(lr, frames);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      stop_locked();
+    }
+  }
+  // Starts or stops; true when recording now.
+  bool toggle() {
+    std::lock_guard lock(mutex_);
+    if (wav_) {
+      stop_locked();
+      return false;
+    }
+    std::string file = numbered_file(name_, ".wav");
+    try {
+      wav_ = std::make_unique<WavFile>(file, rate_);
+      file_ = file;
+      std::fprintf(stderr, "recording the sound to %s\n", file.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    return wav_ != nullptr;
+  }
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stop_locked();
+  }
+
+ private:
+  void stop_locked() {
+    if (!wav_) return;
+    try {
+      wav_->finish(pc::Frame{});
+      std::fprintf(stderr, "%s written\n", file_.c_str());
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+    }
+    wav_.reset();
+  }
+  std::string name_;
+  unsigned rate_;
+  std::mutex mutex_;
+  std::unique_ptr<WavFile> wav_;
+  std::string file_;
+};
+
+// How evenly the frames came: the host time each was shown.
+struct PresentLog {
+  std::vector<std::pair<std::uint64_t, Clock::time_point>> shown;
+  void print() const {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < shown.size(); ++i)
+      if (shown[i].first == shown[i - 1].first + 1)
+        gaps.push_back(std::chrono::duration<double, std::milli>(shown[i].second - shown[i - 1].second).count());
+    std::fprintf(stderr, "frames shown: %zu\n", shown.size());
+    if (gaps.empty()) return;
+    std::sort(gaps.begin(), gaps.end());
+    double sum = 0, squares = 0;
+    for (double g : gaps) sum += g, squares += g * g;
+    double mean = sum / double(gaps.size());
+    auto at = [&](double q) { return gaps[std::size_t(q * double(gaps.size() - 1))]; };
+    std::fprintf(stderr,
+                 "intervals between consecutive frames: %zu, mean %.3f ms, min %.3f, max %.3f, 1st-99th percentile "
+                 "%.3f-%.3f, deviation %.3f ms\n",
+                 gaps.size(), mean, gaps.front(), gaps.back(), at(0.01), at(0.99),
+                 std::sqrt(std::max(0.0, squares / double(gaps.size()) - mean * mean)));
+  }
+};
+
+// The text screen the program left stays in the terminal, as it stays on a PC's screen;
+// what the program wrote to its standard output is on it, and comes only once.
 // Piped or redirected, the standard output carries the program's own bytes only.
-void show_final_screen(const Session& s) {
-  if (!isatty(STDOUT_FILENO)) return;
+void show_final_screen(const Session& s, const std::string& written) {
   std::optional<pc::Frame> f = s.final_screen();
-  if (!f || !f->text_mode) return;
-  std::string text = page_ansi(f->raw);
+  std::string text = f && f->text_mode ? page_ansi(f->raw) : written;
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
@@ -154,26 +172,138 @@ int run_window(const Options& o, const pc::Program& p) {
   struct Quit {
     ~Quit() { SDL_Quit(); }
   } quit;
-  Window window(p.name, o.scale, o.fullscreen);
+  const std::string name = p.name;
+  Window window(name, o.scale, o.fullscreen);
+  const Uint32 frame_event = SDL_RegisterEvents(2), done_event = frame_event + 1;
   Session s(o, p, local_time_hundredths());
-  AudioOut audio(s.machine().config().sample_rate);
-  RealTime clock(s.machine(), window);
-  s.machine().pace = [&clock](pc::Time t) { return clock.pace(t); };
+  pc::Machine& m = s.machine();
+  const unsigned rate = m.config().sample_rate;
+  AudioOut audio(rate);
+  HostLink link;
+  RealTime clock(m, link, audio.open() ? &audio.queue() : nullptr, rate,
+                 [&audio] { return audio.taking(std::chrono::milliseconds(100)); });
+  m.pace = [&clock](pc::Time t) { return clock.pace(t); };
+  const bool terminal = isatty(STDOUT_FILENO);
+  std::string written;  // on a terminal the final screen shows it
+  if (terminal) m.on_stdout = [&written](std::string_view bytes) { written.append(bytes); };
+
   s.recordable = true;
   clock.on_record = [&s] { s.toggle_recording(); };
-  s.present = [&](const pc::Frame& f) {
-    if (clock.lateness(f) > kLate) ++s.late_frames;
-    window.present(f);
+  FrameBox box(frame_event);
+  s.present = [&box](pc::Frame f) { box.put(std::move(f)); };
+  Recorder recorder(name, rate);
+  s.play = [&](const std::int16_t* lr, std::size_t n) {
+    if (audio.open()) audio.queue().push(lr, n);
+    recorder.write(lr, n);
+    s.underruns = audio.queue().counts().gaps;
   };
-  if (audio.open()) {
-    s.play = [&](const std::int16_t* lr, std::size_t n) {
-      audio.play(lr, n);
-      s.underruns = audio.underruns();
+  // the program has ended: the window shows the prompt until a key or the close button
+  if (!o.exit_at_end) {
+    s.at_prompt = [&] {
+      // a key typed at the prompt lands in the BIOS's buffer, as COMMAND.COM would read it
+      auto word = [&m](std::uint16_t at) { return m.mem.at(0x400u + at) | m.mem.at(0x401u + at) << 8; };
+      m.mem.at(0x400u + pc::bda::kBufferHead) = m.mem.at(0x400u + pc::bda::kBufferTail);
+      m.mem.at(0x401u + pc::bda::kBufferHead) = m.mem.at(0x401u + pc::bda::kBufferTail);
+      try {
+        while (word(pc::bda::kBufferHead) == word(pc::bda::kBufferTail)) m.wait(kPromptStep);
+      } catch (const pc::HostStop& stop) {
+        // closed, or the time limit: the program's status stands; a stop signal's does not
+        if (stop.status != kStatusUntil && !link.closed()) throw;
+      }
     };
   }
-  int status = s.run();
-  audio.stop();
-  show_final_screen(s);
+
+  int status = 0;
+  std::exception_ptr failure;
+  std::thread machine([&] {
+    try {
+      status = s.run();
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    SDL_Event e{};
+    e.type = done_event;
+    SDL_PushEvent(&e);
+  });
+
+  bool paused = false, muted = false, recording = false;
+  auto retitle = [&] {
+    std::string t = name;
+    if (paused) t += " \u2014 paused";
+    if (muted) t += " \u2014 muted";
+    if (recording) t += " \u2014 recording sound";
+    window.set_title(t);
+  };
+  PresentLog log;
+  for (bool running = true; running;) {
+    SDL_Event e;
+    if (!SDL_WaitEvent(&e)) continue;
+    if (e.type == done_event) {
+      running = false;
+    } else if (e.type == frame_event) {
+      Clock::time_point made;
+      if (std::optional<pc::Frame> f = box.take(made)) {
+        window.present(*f);
+        Clock::time_point now = Clock::now();
+        log.shown.emplace_back(f->number, now);
+        if (now - made > kLate) ++s.late_frames;
+      }
+    } else if (e.type == SDL_QUIT) {
+      link.close();
+    } else if (e.type == SDL_WINDOWEVENT) {
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.redraw();
+    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+      const SDL_Keysym& k = e.key.keysym;
+      HostAction action = host_action(k.scancode, k.mod);
+      if (action != HostAction::none) {
+        if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
+        switch (action) {
+          case HostAction::pause: link.set_paused(paused = !paused); break;
+          case HostAction::mute: audio.queue().set_muted(muted = !muted); break;
+          case HostAction::record_sound: recording = recorder.toggle(); break;
+          case HostAction::fullscreen: window.toggle_fullscreen(); break;
+          case HostAction::record_video: link.request_recording(); break;
+          case HostAction::screenshot:
+            if (window.last().number) {
+              std::string file = numbered_file(name, ".png");
+              try {
+                write_screenshot(window.last(), file);
+                std::fprintf(stderr, "screenshot: %s\n", file.c_str());
+              } catch (const std::exception& x) {
+                std::fprintf(stderr, "%s\n", x.what());
+              }
+            }
+            break;
+          case HostAction::none: break;
+        }
+        retitle();
+        continue;
+      }
+      if (e.key.repeat || paused) continue;  // the PC's keyboard repeats by itself
+      if (std::uint16_t code = pc_key_code(k.scancode, k.mod & KMOD_CTRL))
+        link.key({code, e.type == SDL_KEYDOWN});
+    }
+  }
+  machine.join();
+  recorder.stop();
+  audio.finish();
+  if (failure) std::rethrow_exception(failure);
+  if (o.stats) {
+    log.print();
+    RealTime::Figures fig = clock.figures();
+    SoundQueue::Counts c = audio.queue().counts();
+    std::fprintf(stderr,
+                 "sound queue at frame ends: mean %.1f ms, max %.1f ms, target %.1f ms; gaps %llu (%llu frames); "
+                 "dropped %llu frames; trims %llu; host stalls %llu; clock rate %.5f\n",
+                 fig.level_mean * 1e3, fig.level_max * 1e3, fig.target * 1e3,
+                 static_cast<unsigned long long>(c.gaps), static_cast<unsigned long long>(c.gap_frames),
+                 static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(fig.trims),
+                 static_cast<unsigned long long>(fig.stalls), fig.rate);
+    Window::Area a = window.area();
+    std::fprintf(stderr, "picture: %dx%d at %d,%d in a %dx%d window, scaled by the %s\n", a.w, a.h, a.x, a.y,
+                 a.window_w, a.window_h, window.on_gpu() ? "renderer" : "CPU");
+  }
+  if (terminal) show_final_screen(s, written);
   return status;
 }
 
