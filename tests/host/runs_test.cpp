@@ -149,6 +149,9 @@ TEST_F(TinyRuns, EveryEndingFinishesTheCaptures) {
       {"machine fault", "crash", "", 3, "TINY: machine fault: call to 1234:5678"},
       // a file size limit stands in for a full disk: only the WAV grows past it
       {"WAV write error", "--until=60", "trap '' XFSZ; ulimit -f 2000; ", 1, "sound.wav: File too large"},
+      // a folder where frame 10 should go stops that frame's file
+      {"frame write error", "--frames=" + At("frames"), "mkdir -p " + At("frames/000010.png") + "; ", 1,
+       "TINY: cannot write " + At("frames/000010.png") + ": Is a directory"},
       {"screenshot write error", "--screenshot=0.5:" + At("none/x.png"), "", 1,
        "TINY: cannot write " + At("none/x.png") + ": No such file or directory"},
       {"standard output write error", std::string(kKeys) + " >/dev/full", "", 1,
