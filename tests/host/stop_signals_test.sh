@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP end a run of TINY, headless and in a window, with the
 # status a shell expects (128 + the signal) and every capture finished: the WAV's header
-# counts the sound in the file, the exit screenshots and the frames are there.
+# counts the sound in the file, the exit screenshots and the frames are there, and the
+# video file is complete (an .mp4 is readable only once its index is written at the end).
 # Usage: stop_signals_test.sh TINY
 set -uo pipefail
 tiny=$1
@@ -35,7 +36,7 @@ run() {
   local d=$work/$name
   mkdir -p "$d"
   "$tiny" "$@" --wav="$d/sound.wav" --screenshot=exit:"$d/end.txt" --screenshot=exit:"$d/end.png" \
-    --frames="$d/frames" >"$d/out" 2>"$d/err" &
+    --frames="$d/frames" --video="$d/run.mp4" >"$d/out" 2>"$d/err" &
   local pid=$!
   # wait until the run has written a few frames
   for _ in $(seq 100); do
@@ -50,6 +51,12 @@ run() {
   grep -q 'C:\\>TINY' "$d/end.txt" || fail "$name: no exit screenshot (.txt)"
   [ -s "$d/end.png" ] || fail "$name: no exit screenshot (.png)"
   [ -s "$d/frames/000001.png" ] || fail "$name: no frames"
+  if command -v ffprobe >/dev/null; then
+    local frames
+    frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 \
+      "$d/run.mp4" 2>/dev/null)
+    [ "${frames:-0}" -gt 0 ] 2>/dev/null || fail "$name: the video file is not complete"
+  fi
   grep -q 'TINY STARTS' "$d/out" || fail "$name: the program's output is lost"
   echo "$name: status $status"
 }
