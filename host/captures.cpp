@@ -89,7 +89,11 @@ void Screenshots::finish(const pc::Frame& last) {
   if (!failed.empty()) throw CaptureError(failed);
 }
 
-FrameFolder::FrameFolder(const std::string& dir) : dir_(dir) { std::filesystem::create_directories(dir_); }
+FrameFolder::FrameFolder(const std::string& dir) : dir_(dir) {
+  std::error_code e;
+  std::filesystem::create_directories(dir_, e);
+  if (e) throw std::runtime_error("cannot create " + dir_ + ": " + e.message());
+}
 
 void FrameFolder::frame(const pc::Frame& f) {
   char name[32];
