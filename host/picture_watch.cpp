@@ -17,6 +17,9 @@ bool PictureWatch::changed(const pc::Machine& m, std::uint64_t n) {
   bool graphics = v.attr.graphics();
   now_.push_back(std::uint8_t(graphics << 1 | v.attr.video_enabled()));
   now_.push_back(std::uint8_t((n - 1) / kBlinkFrames % 2));
+  // registers changed during the frame: its lines differ from what the state at its
+  // end would show, so the frame counts as changed
+  if (v.changed_mid_frame()) now_.push_back(std::uint8_t(n));
   for (int i = 0; i < pc::VgaCrtc::kRegisters; ++i) now_.push_back(v.crtc.reg(i));
   for (int i = 0; i < pc::VgaAttr::kRegisters; ++i) now_.push_back(v.attr.reg(i));
   for (int i = 0; i < 256; ++i) put(v.dac.rgb8(std::uint8_t(i)).data(), 3);

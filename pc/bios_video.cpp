@@ -230,6 +230,7 @@ void font_information(Machine& m, Regs& r) {
 }
 
 void int10(Machine& m, Regs& r) {
+  m.vga->registers_change(m.now());
   switch (r.ah()) {
     case 0x00: set_mode(m, r.al()); break;
     case 0x01: set_cursor_shape(m, r.cx); break;

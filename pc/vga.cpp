@@ -19,11 +19,36 @@ void Vga::update_status(Time now) {
   status_ = {now, s.until, s.value};
 }
 
+PortDevice* Vga::group(std::uint16_t port) {
+  if (port == 0x3C0 || port == 0x3C1) return &attr;
+  if (port >= 0x3C6 && port <= 0x3C9) return &dac;
+  if (port == 0x3D4 || port == 0x3D5) return &crtc;
+  return nullptr;
+}
+
 std::uint8_t Vga::in(std::uint16_t port, Time now) {
-  if (port != 0x3DA) return 0xFF;
+  if (port != 0x3DA) {
+    PortDevice* g = group(port);
+    return g ? g->in(port, now) : 0xFF;
+  }
   attr.reset_flip_flop();
   update_status(now);
   return status_.value;
+}
+
+void Vga::out(std::uint16_t port, std::uint8_t value, Time now) {
+  if (PortDevice* g = group(port)) {
+    registers_change(now);
+    g->out(port, value, now);
+  }
+}
+
+void Vga::registers_change(Time now) {
+  // Writes before line 0 or below the display take effect for the whole next frame.
+  Beam b = beam_at(now);
+  if (b.frame != scanning_.frame || b.line == 0 || b.line >= kDisplayLines) return;
+  if (!spans_.empty() && spans_.back().line == b.line) return;
+  spans_.push_back({int(b.line), {dac, crtc, attr}});
 }
 
 void Vga::start_frames() {
@@ -40,6 +65,7 @@ void Vga::start_frames() {
 
 void Vga::frame_started() {
   scanning_ = {beam_at(m_.now()).frame, next_start_address_, crtc.preset_row_scan()};
+  spans_.clear();
   frame_start_.at(frame_line_time(scanning_.frame + 1, 0));
 }
 
@@ -69,9 +95,9 @@ Vga& install_vga(Machine& m) {
   auto dev = std::make_unique<Vga>(m);
   Vga& v = *dev;
   m.owned.push_back(std::move(dev));
-  m.ports.map(0x3C0, 0x3C1, &v.attr);
-  m.ports.map(0x3C6, 0x3C9, &v.dac);
-  m.ports.map(0x3D4, 0x3D5, &v.crtc);
+  m.ports.map(0x3C0, 0x3C1, &v);
+  m.ports.map(0x3C6, 0x3C9, &v);
+  m.ports.map(0x3D4, 0x3D5, &v);
   m.ports.map(0x3DA, 0x3DA, &v);
   m.vga = &v;
   install_bios_video(m);

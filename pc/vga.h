@@ -2,6 +2,8 @@
 // input status register 1 at 0x3DA, the beam's frame timing and the picture it scans
 // out of video memory. The start address is latched when vertical retrace starts and
 // the preset row scan when a frame starts, so each frame shows the values a VGA would.
+// Each line shows the DAC, CRTC and attribute registers as they were when the beam
+// drew it; video memory as it is at the end of the display.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -20,8 +22,9 @@ namespace pc {
 class Machine;
 
 // One displayed picture. `rgb` is width x height x 3 bytes (720x400 in text mode,
-// 320x200 in mode 13h); `raw` is the 80x25 text page from the start address (character,
-// attribute) or, in mode 13h, the 64000 bytes at 0xA000 followed by the 768 DAC bytes.
+// 320x200 in mode 13h); `raw` is the 80x25 text page as shown (character, attribute; each
+// row the one the beam shows halfway down its 16 lines, so a split's lower window is
+// there) or, in mode 13h, the 64000 bytes at 0xA000 followed by the 768 DAC bytes.
 struct Frame {
   std::uint64_t number = 0;
   Time time = 0;
@@ -39,8 +42,10 @@ class Vga : public PortDevice {
 
   explicit Vga(Machine& m);
 
+  // Input status at 0x3DA; the register groups' ports pass through here on their way,
+  // so that the beam knows on which line each write happened.
   std::uint8_t in(std::uint16_t port, Time now) override;
-  void out(std::uint16_t, std::uint8_t, Time) override {}
+  void out(std::uint16_t port, std::uint8_t value, Time now) override;
 
   // Starts the beam's events: frame start (preset row scan latch), end of display
   // (on_frame), vertical retrace start (start address latch).
@@ -52,6 +57,12 @@ class Vga : public PortDevice {
   Frame render() const;
   static Time frame_end(std::uint64_t n) { return vga_beam::frame_line_time(n, vga_beam::kDisplayLines); }
   std::uint64_t frames_displayed() const { return displayed_; }
+  // The registers are about to change at `now`, through their ports or straight from
+  // the video BIOS: the lines drawn so far keep what they showed.
+  void registers_change(Time now);
+  // The DAC, CRTC or attribute registers changed while the frame just displayed was
+  // being drawn, so that its lines show different register states (inside on_frame).
+  bool changed_mid_frame() const { return in_callback_ && !spans_.empty(); }
 
   // What one displayed scan line shows: the address counter at its start (text cells,
   // or groups of four pixels in mode 13h) and the row scan counter.
@@ -61,7 +72,7 @@ class Vga : public PortDevice {
     friend bool operator==(const LineSource&, const LineSource&) = default;
   };
   using LineSources = std::array<LineSource, vga_beam::kDisplayLines>;
-  LineSources line_sources() const { return line_sources(shown()); }
+  LineSources line_sources() const;
 
   VgaDac dac;
   VgaCrtc crtc;
@@ -75,10 +86,26 @@ class Vga : public PortDevice {
     std::uint16_t start_address;
     int preset_row_scan;
   };
+  // The registers as they were for a stretch of lines.
+  struct Registers {
+    VgaDac dac;
+    VgaCrtc crtc;
+    VgaAttr attr;
+  };
+  // Before the first register write on `line` (0-399) of the frame being drawn, the
+  // registers that the lines above it showed.
+  struct Span {
+    int line;
+    Registers before;
+  };
+  using LineRegisters = std::array<const Registers*, vga_beam::kDisplayLines>;
+
   Latch shown() const;
-  LineSources line_sources(const Latch& l) const;
-  void render_text(Frame& f, const Latch& l) const;
-  void render_graphics(Frame& f, const Latch& l) const;
+  PortDevice* group(std::uint16_t port);
+  LineRegisters line_registers(const Registers& current) const;
+  LineSources line_sources(const Latch& l, const LineRegisters& regs) const;
+  void render_text(Frame& f, const Latch& l, const LineRegisters& regs) const;
+  void render_graphics(Frame& f, const Latch& l, const LineRegisters& regs) const;
   void update_status(Time now);
   void frame_started();
   void frame_displayed();
@@ -96,6 +123,7 @@ class Vga : public PortDevice {
   Latch scanning_{1, 0, 0};               // the frame being scanned
   std::uint64_t displayed_ = 0;
   bool in_callback_ = false;
+  std::vector<Span> spans_;               // of the frame being scanned, in line order
 };
 
 // Maps the VGA's ports, installs the video BIOS (INT 10h, ROM fonts, INT 43h), sets

@@ -18,6 +18,16 @@ TEST(PictureWatch, SeesEveryInputOfThePicture) {
     bool changed;
   } cases[] = {
       {"nothing", [](pc::Machine&) {}, false},
+      {"a DAC entry while the frame is drawn, and back",
+       [](pc::Machine& m) {
+         m.wait_until(pc::vga_beam::frame_line_time(5, 200));
+         m.out(0x3C8, 7);
+         for (std::uint8_t level : {1, 2, 3}) m.out(0x3C9, level);
+         m.wait_until(pc::vga_beam::frame_line_time(5, 300));
+         m.out(0x3C8, 7);
+         for (std::uint8_t level : {42, 42, 42}) m.out(0x3C9, level);
+       },
+       true},
       {"a character", [](pc::Machine& m) { m.mem.at(0xB8000 + 1000) ^= 1; }, true},
       {"an attribute off the page", [](pc::Machine& m) { m.mem.at(0xB8000 + 0x7FFF) ^= 1; }, true},
       {"a DAC entry",
@@ -37,10 +47,12 @@ TEST(PictureWatch, SeesEveryInputOfThePicture) {
     host::PictureWatch watch;
     std::vector<bool> seen;
     m.vga->on_frame = [&](std::uint64_t n) { seen.push_back(watch.changed(m, n)); };
-    m.wait_until(pc::Vga::frame_end(3));  // frames 1-3: the first is new, the others alike
-    c.change(m);
+    // frames 1-4: the DOS prompt is set up while the first is drawn, so its top lines
+    // show the registers from before, and the second is new again; the others alike
     m.wait_until(pc::Vga::frame_end(4));
-    EXPECT_EQ(seen, (std::vector<bool>{true, false, false, c.changed})) << c.what;
+    c.change(m);
+    m.wait_until(pc::Vga::frame_end(5));
+    EXPECT_EQ(seen, (std::vector<bool>{true, true, false, false, c.changed})) << c.what;
   }
 }
 
@@ -53,7 +65,7 @@ TEST(PictureWatch, BlinkPhaseTurnsEverySixteenFrames) {
     if (watch.changed(m, n)) changed.push_back(n);
   };
   m.wait_until(pc::Vga::frame_end(50));
-  EXPECT_EQ(changed, (std::vector<std::uint64_t>{1, 17, 33, 49}));
+  EXPECT_EQ(changed, (std::vector<std::uint64_t>{1, 2, 17, 33, 49}));
 }
 
 }  // namespace

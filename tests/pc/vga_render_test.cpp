@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include "pc/machine.h"
@@ -180,6 +181,82 @@ TEST(VgaText, CharactersAndCursorBlinkEvery16Frames) {
     bool on = (n - 1) / 16 % 2 == 0;
     EXPECT_EQ(shown[n], std::make_pair(on, on)) << "frame " << n;
   }
+}
+
+// Each displayed line shows the registers as the beam found them: a change on line 200
+// of a frame shows from line 200 down, and in the whole of the next frame.
+TEST(VgaBeam, ARegisterChangeDuringTheFrameShowsFromItsLineOn) {
+  constexpr std::array<std::uint8_t, 3> kWhite{255, 255, 255};
+  struct Case {
+    const char* what;
+    void (*change)(Machine&);
+    int above, below;  // lines of column 0 just above and below the change
+    std::array<std::uint8_t, 3> colour;
+  };
+  const Case cases[] = {
+      {"the DAC entry of the background",
+       [](Machine& m) {
+         m.out(0x3C8, 0x00);
+         for (int i = 0; i < 3; ++i) m.out(0x3C9, 63);
+       },
+       199, 200, kWhite},
+      {"the attribute palette (written while the screen is off)",
+       [](Machine& m) {
+         m.in(0x3DA);
+         m.out(0x3C0, 0x00);
+         m.out(0x3C0, 0x3F);
+         m.out(0x3C0, 0x20);
+       },
+       199, 200, kWhite},
+      {"the cursor switched on through the CRTC (row 12: lines 192-207)", [](Machine& m) { set_crtc(m, 0x0A, 0x00); },
+       195, 203, kGrey},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Machine m;
+    Vga& v = install_vga(m);
+    for (int cell = 0; cell < 80 * 25; ++cell) put_cell(m, cell, ' ', 0x07);
+    set_crtc(m, 0x0A, 0x20);  // a full block cursor, off, in column 0 of row 12
+    set_crtc(m, 0x0B, 0x0F);
+    set_crtc(m, 0x0E, 0x03);
+    set_crtc(m, 0x0F, 0xC0);
+    std::map<std::uint64_t, Frame> frames;
+    v.on_frame = [&](std::uint64_t n) { frames[n] = v.render(); };
+    // frame 2 for the change: frame 1 starts with the cursor's blink phase on as well
+    m.wait_until(frame_line_time(2, 200) + kMicrosecond);
+    k.change(m);
+    m.wait_until(frame_line_time(4, 0));
+    EXPECT_EQ(pixel(frames.at(2), 0, k.above), kBlack) << "line " << k.above;
+    EXPECT_EQ(pixel(frames.at(2), 0, k.below), k.colour) << "line " << k.below;
+    EXPECT_EQ(pixel(frames.at(3), 0, k.above), k.colour) << "the next frame, line " << k.above;
+  }
+}
+
+TEST(VgaBeam, OutsideTheFrameCallbackEveryLineShowsTheRegistersAsTheyAre) {
+  Machine m;
+  Vga& v = install_vga(m);
+  for (int cell = 0; cell < 80 * 25; ++cell) put_cell(m, cell, ' ', 0x07);
+  m.wait_until(frame_line_time(2, 200));
+  m.out(0x3C8, 0x00);
+  for (int i = 0; i < 3; ++i) m.out(0x3C9, 63);
+  Frame f = v.render();
+  EXPECT_NE(pixel(f, 0, 0), kBlack);
+  EXPECT_NE(pixel(f, 0, 399), kBlack);
+}
+
+TEST(VgaText, TheTextCaptureFollowsTheSplit) {
+  Machine m;
+  Vga& v = install_vga(m);
+  for (int row = 0; row < 60; ++row)
+    for (int col = 0; col < 80; ++col) put_cell(m, row * 80 + col, std::uint8_t('A' + row % 26), 0x07);
+  set_start_address(m, 10 * 80);  // the upper window from row 10
+  set_line_compare(m, 380);       // the lower one (row 0) from line 381
+  m.wait_until(frame_line_time(3, 0));
+  Frame f = v.render();
+  for (int row = 0; row < 23; ++row) EXPECT_EQ(f.raw[std::size_t(row * 160)], 'A' + (row + 10) % 26) << "row " << row;
+  // row 23's lines 368-383 are mostly the upper window's; row 24 (384-399) is the lower
+  EXPECT_EQ(f.raw[23 * 160], 'A' + 33 % 26);
+  EXPECT_EQ(f.raw[24 * 160], 'A');
 }
 
 TEST(VgaGraphics, Mode13hPixelsThroughTheDac) {
