@@ -121,7 +121,8 @@ struct Settable {
   bool Options::*flag;  // null for an option with a value
 };
 constexpr Settable kSettable[] = {
-    {"scale", nullptr}, {"fullscreen", &Options::fullscreen}, {"soundfont", nullptr}, {"midi-port", nullptr}};
+    {"scale", nullptr},     {"fullscreen", &Options::fullscreen}, {"exit", &Options::exit_at_end},
+    {"soundfont", nullptr}, {"midi-port", nullptr}};
 
 const Settable* settable(std::string_view name) {
   for (const Settable& s : kSettable)

@@ -86,6 +86,9 @@ TEST_F(Config, SetsTheDefaultsAndTheCommandLineOverridesThem) {
          EXPECT_EQ(o.soundfont, "b.sf2");
        }},
       {"fullscreen = off\n", {"--fullscreen"}, [](const Options& o) { EXPECT_TRUE(o.fullscreen); }},
+      {"exit = yes\n", {}, [](const Options& o) { EXPECT_TRUE(o.exit_at_end); }},
+      {"exit = yes\n", {"--exit=no"}, [](const Options& o) { EXPECT_FALSE(o.exit_at_end); }},
+      {"exit = 0\n", {"--exit"}, [](const Options& o) { EXPECT_TRUE(o.exit_at_end); }},
       // the file does not touch what it does not name; the DOS tail is the command line's
       {"scale = 5\n", {"--headless", "-gm"},
        [](const Options& o) {
@@ -139,7 +142,7 @@ TEST_F(Config, BadFilesNameTheFileAndLine) {
     std::string message;  // after "PATH:"
   };
   const Case cases[] = {
-      {"scale = 2\nsacle = 3\n", "2: unknown key 'sacle' (the file takes scale, fullscreen, soundfont, midi-port)"},
+      {"scale = 2\nsacle = 3\n", "2: unknown key 'sacle' (the file takes scale, fullscreen, exit, soundfont, midi-port)"},
       // what is no setting of a person's own is for the command line only
       {"headless = yes\n", "1: unknown key 'headless'"},
       {"keys = 1:Esc\n", "1: unknown key 'keys'"},
