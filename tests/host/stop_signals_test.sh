@@ -71,7 +71,10 @@ if command -v Xvfb >/dev/null; then
   Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
   xvfb=$!
   trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-  sleep 1
+  for _ in $(seq 100); do
+    [ -S "/tmp/.X11-unix/X$display" ] && break
+    sleep 0.1
+  done
   # D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
   export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
   run window-int INT 130
