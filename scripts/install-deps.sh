@@ -7,7 +7,8 @@ packages=(
   libsdl2-dev libadplug-dev libfluidsynth-dev libglib2.0-dev libsoxr-dev libasound2-dev libpng-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
-  sox xvfb xauth desktop-file-utils
+  sox xvfb xauth
+  dpkg-dev man-db desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do
