@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# Checks that the window's sound is the headless sound, sample for sample, through a
+# PulseAudio null sink: the run writes what the machine made (--wav), parec records
+# what reached the sink, and each non-silent 10 ms block of the first is looked up in
+# the second. Prints the offsets found, the blocks missing, the gaps, and the window's
+# own --stats lines (sound queue, frame intervals). Figures only: it never fails on them.
+# Usage: scripts/window_sound_check.sh PROGRAM SECONDS [DISPLAY] [PROGRAM OPTIONS...]
+#   e.g. scripts/window_sound_check.sh build/bin/snowfall 19 :91
+# Needs Xvfb, pulseaudio, pulseaudio-utils, python3 with numpy.
+set -euo pipefail
+program=$1 seconds=$2 display=${3:-:91}
+shift $(( $# >= 3 ? 3 : $# ))
+work=$(mktemp -d)
+export HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_SERVER="unix:$work/sock" DISPLAY="$display"
+mkdir -p "$HOME"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+  sleep 1
+fi
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+  -L "module-null-sink sink_name=test rate=48000 format=s16le channels=2" \
+  -L "module-native-protocol-unix socket=$work/sock auth-anonymous=1" >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pacat --raw --format=s16le --rate=48000 --channels=2 -d test /dev/zero >/dev/null 2>&1 & pids+=($!)
+parec -d test.monitor --raw --format=s16le --rate=48000 --channels=2 >"$work/heard.raw" & rec=$!
+pids+=($rec)
+sleep 0.5
+SDL_AUDIODRIVER=pulseaudio "$program" --until="$seconds" --exit --stats --wav="$work/made.wav" "$@" \
+  >/dev/null 2>"$work/stats" || true
+sleep 0.5
+kill "$rec"; wait "$rec" 2>/dev/null || true
+grep -E 'sound queue|intervals|frames shown|host CPU' "$work/stats" || true
+/usr/bin/env python3 - "$work/made.wav" "$work/heard.raw" <<'PY'
+import sys, numpy as np
+made = np.frombuffer(open(sys.argv[1], 'rb').read()[80:], dtype='<i2').reshape(-1, 2)
+heard = np.frombuffer(open(sys.argv[2], 'rb').read(), dtype='<i2').reshape(-1, 2)
+block = 480  # 10 ms
+hb = heard.tobytes()
+offsets, missing, silent = {}, 0, 0
+expect = None
+for i in range(len(made) // block):
+    b = made[i * block:(i + 1) * block]
+    if np.abs(b.astype(np.int32)).max() < 4:
+        silent += 1
+        continue
+    at = None
+    if expect is not None:
+        j = i * block + expect
+        if 0 <= j and j + block <= len(heard) and np.array_equal(heard[j:j + block], b):
+            at = expect
+    if at is None:
+        k = hb.find(b.tobytes())
+        while k >= 0 and k % 4:
+            k = hb.find(b.tobytes(), k + 1)
+        if k >= 0:
+            at = k // 4 - i * block
+    if at is None:
+        missing += 1
+        continue
+    offsets[at] = offsets.get(at, 0) + 1
+    expect = at
+found = sum(offsets.values())
+print(f"made: {len(made) / 48000:.2f} s, heard: {len(heard) / 48000:.2f} s")
+print(f"non-silent 10 ms blocks: {found + missing}, found: {found}, not found (dropped): {missing}, silent: {silent}")
+print("offsets (frames: blocks):", ", ".join(f"{o}: {n}" for o, n in sorted(offsets.items())))
+print(f"constant offset: {'yes' if len(offsets) == 1 and missing == 0 else 'no'}; "
+      f"inserted silences: {max(0, len(offsets) - 1)}")
+PY
