@@ -16,7 +16,15 @@ bool PictureWatch::changed(const pc::Machine& m, std::uint64_t n) {
   auto put = [&](const std::uint8_t* p, std::size_t count) { now_.insert(now_.end(), p, p + count); };
   bool graphics = v.attr.graphics();
   now_.push_back(std::uint8_t(graphics << 1 | v.attr.video_enabled()));
-  now_.push_back(std::uint8_t((n - 1) / kBlinkFrames % 2));
+  // the blink phase counts only while something can blink: the cursor, or a character
+  // whose attribute has the blink bit while blinking is on
+  bool cursor = !v.crtc.cursor_disabled() && v.crtc.cursor_start() <= v.crtc.cursor_end();
+  bool blinking = false;
+  if (!graphics && !cursor && v.attr.blink_enabled()) {
+    const std::uint8_t* text = m.mem.linear(pc::Vga::kTextMemory);
+    for (std::uint32_t i = 1; i < kTextBytes && !blinking; i += 2) blinking = text[i] & 0x80;
+  }
+  now_.push_back(std::uint8_t(!graphics && (cursor || blinking) ? (n - 1) / kBlinkFrames % 2 : 0));
   // registers changed during the frame: its lines differ from what the state at its
   // end would show, so the frame counts as changed
   if (v.changed_mid_frame()) now_.push_back(std::uint8_t(n));

@@ -74,6 +74,8 @@ Window::Window(const std::string& title, int scale, bool fullscreen) {
     renderer_ = nullptr;
   }
   if (!renderer_) {
+    // the surface in the X server's shared memory; not one SDL would draw through GL again
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     surface_ = SDL_GetWindowSurface(window_);
     if (!surface_ || !lanes_of_a_word(surface_->format)) {  // an odd surface: SDL's own software renderer
       surface_ = nullptr;

@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -172,7 +173,9 @@ int run_window(const Options& o, const pc::Program& p) {
   struct Quit {
     ~Quit() { SDL_Quit(); }
   } quit;
-  const std::string name = p.name;
+  // the title and the files the keys save are named as the command is typed
+  std::string name = p.name;
+  for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
   Window window(name, o.scale, o.fullscreen);
   const Uint32 frame_event = SDL_RegisterEvents(2), done_event = frame_event + 1;
   Session s(o, p, local_time_hundredths());

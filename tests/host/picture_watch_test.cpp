@@ -56,16 +56,46 @@ TEST(PictureWatch, SeesEveryInputOfThePicture) {
   }
 }
 
-TEST(PictureWatch, BlinkPhaseTurnsEverySixteenFrames) {
-  pc::Machine m;
-  pc::assemble(m);
-  host::PictureWatch watch;
-  std::vector<std::uint64_t> changed;
-  m.vga->on_frame = [&](std::uint64_t n) {
-    if (watch.changed(m, n)) changed.push_back(n);
+// The phase counts only while something on screen blinks: the cursor, or a character
+// with the blink attribute while blinking is on.
+TEST(PictureWatch, BlinkPhaseCountsOnlyWhenSomethingBlinks) {
+  // frame 2 is new too: the machine's start set registers in the middle of frame 1
+  const std::vector<std::uint64_t> every16 = {1, 2, 17, 33, 49}, first = {1, 2};
+  const struct {
+    const char* what;
+    std::function<void(pc::Machine&)> set_up;
+    std::vector<std::uint64_t> changed;
+  } cases[] = {
+      {"the prompt's cursor", [](pc::Machine&) {}, every16},
+      {"cursor off", [](pc::Machine& m) { m.out16(0x3D4, 0x200A); }, first},
+      {"cursor off, a blinking character",
+       [](pc::Machine& m) {
+         m.out16(0x3D4, 0x200A);
+         m.mem.at(0xB8000 + 161) = 0x87;
+       },
+       every16},
+      {"cursor off, blink bit with blinking off (bright backgrounds)",
+       [](pc::Machine& m) {
+         m.out16(0x3D4, 0x200A);
+         m.mem.at(0xB8000 + 161) = 0x87;
+         m.in(0x3DA);
+         m.out(0x3C0, 0x30);
+         m.out(0x3C0, m.vga->attr.reg(0x10) & ~0x08);
+       },
+       first},
   };
-  m.wait_until(pc::Vga::frame_end(50));
-  EXPECT_EQ(changed, (std::vector<std::uint64_t>{1, 2, 17, 33, 49}));
+  for (const auto& c : cases) {
+    pc::Machine m;
+    pc::assemble(m);
+    c.set_up(m);
+    host::PictureWatch watch;
+    std::vector<std::uint64_t> changed;
+    m.vga->on_frame = [&](std::uint64_t n) {
+      if (watch.changed(m, n)) changed.push_back(n);
+    };
+    m.wait_until(pc::Vga::frame_end(50));
+    EXPECT_EQ(changed, c.changed) << c.what;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The window's CPU in the steady part of each scene, with music, as a user runs it: a
+# virtual display, a PulseAudio null sink, utime + stime from /proc over a stretch of
+# each scene, in percent of one core. Figures only: it never fails on them.
+# Usage: scripts/window_cpu_check.sh [BUILD_BIN] [DISPLAY] [ROUNDS]
+# Needs Xvfb, pulseaudio, pulseaudio-utils.
+set -euo pipefail
+bin=${1:-build/bin} display=${2:-:91} rounds=${3:-2}
+work=$(mktemp -d)
+export HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_SERVER="unix:$work/sock" DISPLAY="$display"
+export SDL_AUDIODRIVER=pulseaudio
+mkdir -p "$HOME"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+  sleep 1
+fi
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+  -L "module-null-sink sink_name=test rate=48000 format=s16le channels=2" \
+  -L "module-native-protocol-unix socket=$work/sock auth-anonymous=1" >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pacat --raw --format=s16le --rate=48000 --channels=2 -d test /dev/zero >/dev/null 2>&1 & pids+=($!)
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# scene NAME PROGRAM FROM TO [OPTIONS...]: the CPU between host seconds FROM and TO
+scene() {
+  local name=$1 program=$2 from=$3 to=$4
+  shift 4
+  local sum=0
+  for _ in $(seq "$rounds"); do
+    "$bin/$program" --exit --until=$((to + 2)) "$@" >/dev/null 2>&1 &
+    local pid=$!
+    sleep "$from"
+    local a t0 b t1
+    a=$(cpu_ticks "$pid") t0=$(date +%s.%N)
+    sleep $((to - from))
+    b=$(cpu_ticks "$pid") t1=$(date +%s.%N)
+    wait "$pid" || true
+    sum=$(echo "$sum + 100 * ($b - $a) / $ticks / ($t1 - $t0)" | bc -l)
+  done
+  printf '%-26s %5.1f %% of a core (mean of %d)\n' "$name" "$(echo "$sum / $rounds" | bc -l)" "$rounds"
+}
+scene "textmenu: the menu" textmenu 6 14 --keys=2.5:Space
+scene "snowfall: the scroller" snowfall 4 12
+scene "snowfall: the snowfall" snowfall 8 16 --keys=3:Space
+scene "wavetext: the wave scene" wavetext 2 9
+scene "wavetext: the viewer" wavetext 8 14 --keys=4:Esc
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
