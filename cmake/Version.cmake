@@ -15,7 +15,7 @@ if(GIT)
     file(REAL_PATH "${SOURCE_DIR}" source)
   endif()
   if(NOT failed AND top STREQUAL source)
-    execute_process(COMMAND ${GIT} -C ${SOURCE_DIR} describe --tags --always --dirty --abbrev=12
+    execute_process(COMMAND ${GIT} --no-optional-locks -C ${SOURCE_DIR} describe --tags --always --dirty --abbrev=12
                     OUTPUT_VARIABLE described OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE failed)
     if(NOT failed AND described)
       string(APPEND text " (git ${described})")
