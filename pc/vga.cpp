@@ -44,11 +44,13 @@ void Vga::out(std::uint16_t port, std::uint8_t value, Time now) {
 }
 
 void Vga::registers_change(Time now) {
-  // Writes before line 0 or below the display take effect for the whole next frame.
+  // Writes on line 0 or below the display take effect for the whole next frame; the
+  // first write on a line keeps the registers the lines above it showed.
+  if (now < note_from_) return;
   Beam b = beam_at(now);
-  if (b.frame != scanning_.frame || b.line == 0 || b.line >= kDisplayLines) return;
-  if (!spans_.empty() && spans_.back().line == b.line) return;
+  if (b.frame != scanning_.frame || b.line >= kDisplayLines) return;
   spans_.push_back({int(b.line), {dac, crtc, attr}});
+  note_from_ = frame_line_time(b.frame, b.line + 1);
 }
 
 void Vga::start_frames() {
@@ -66,11 +68,13 @@ void Vga::start_frames() {
 void Vga::frame_started() {
   scanning_ = {beam_at(m_.now()).frame, next_start_address_, crtc.preset_row_scan()};
   spans_.clear();
+  note_from_ = frame_line_time(scanning_.frame, 1);
   frame_start_.at(frame_line_time(scanning_.frame + 1, 0));
 }
 
 void Vga::frame_displayed() {
   displayed_ = scanning_.frame;
+  note_from_ = kNever;  // until the next frame starts
   display_end_.at(frame_end(displayed_ + 1));
   if (!on_frame) return;
   in_callback_ = true;

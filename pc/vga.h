@@ -124,6 +124,8 @@ class Vga : public PortDevice {
   std::uint64_t displayed_ = 0;
   bool in_callback_ = false;
   std::vector<Span> spans_;               // of the frame being scanned, in line order
+  Time note_from_ = kNever;               // from when a write starts a span (kNever: not
+                                          // before the next frame starts)
 };
 
 // Maps the VGA's ports, installs the video BIOS (INT 10h, ROM fonts, INT 43h), sets

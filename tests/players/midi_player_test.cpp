@@ -252,6 +252,27 @@ TEST(MidiPlayerAlone, TheMpuLosesNoByteOfTheSilenceBurst) {
   EXPECT_LT(m.now() - t, 81 * pc::Mpu401::kByteTime);
 }
 
+TEST(MidiPlayerAlone, AnInterfaceLeftInUartModeIsFoundAgain) {
+  pc::Machine m;
+  pc::Mpu401 mpu(m.config());
+  m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu);
+  MidiSetDevice(0x330, 2);
+  ASSERT_TRUE(mpu.uart_mode());
+  // a second start: the first reset only ends UART mode, unanswered; the second is answered
+  pc::Time t = m.now();
+  MidiSetDevice(0x330, 2);
+  EXPECT_TRUE(mpu.uart_mode());
+  EXPECT_LT(m.now() - t, 150 * pc::kMillisecond) << "one unanswered reset waits a BIOS tick or two";
+  MidiInstall(0);
+  Bytes song = Song(0, 96, {Cat({{0x00, 0x90, 0x3C, 0x64}, kEnd})});
+  m.mem.write(kSongAt, song.data(), song.size());
+  MidiPlaySong(kSongAt);
+  m.wait(20 * pc::kMillisecond);
+  EXPECT_NE(mpu.next_byte(), pc::kNever) << "the note is on the cable";
+  EXPECT_EQ(mpu.overruns(), 0u);
+  MidiShutdown();
+}
+
 TEST(MidiPlayerAlone, SilentMpuIsGivenUpOnAndTheSongKeepsItsTime) {
   pc::Machine m;  // nothing at 0x330
   pc::install_dos(m);
