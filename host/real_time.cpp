@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/stop_signals.h"
 #include "pc/keyboard.h"
 #include "pc/vga.h"
 
@@ -59,7 +60,7 @@ pc::Time RealTime::pace(pc::Time goal) {
   }
   for (;;) {
     if (link_.closed()) throw pc::HostStop{kStatusClosed};
-    if (link_.paused()) {
+    if (link_.paused() && !stop_signal()) {
       sit_out_pause();
       continue;
     }
@@ -83,7 +84,9 @@ pc::Time RealTime::pace(pc::Time goal) {
 
 void RealTime::sit_out_pause() {
   if (sound_) sound_->set_paused(true);
-  while (link_.paused() && !link_.closed()) link_.wait_until(Clock::now() + std::chrono::seconds(1));
+  // a stop signal ends the pause: time goes on, so that the session's look for it comes
+  while (link_.paused() && !link_.closed() && !stop_signal())
+    link_.wait_until(Clock::now() + std::chrono::milliseconds(200));
   link_.take_keys();  // what was typed while paused is not the program's
   if (sound_) sound_->set_paused(false);
   anchor(Clock::now(), m_.now());
