@@ -66,7 +66,7 @@ run headless-term TERM 143 --headless
 run headless-hup HUP 129 --headless
 
 if command -v Xvfb >/dev/null; then
-  display=$((100 + $$ % 800))
+  display=$((1000 + $$ % 1000))  # beside the 100-899 the other window tests start from
   while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
   Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
   xvfb=$!
