@@ -12,11 +12,9 @@ constexpr std::uint16_t kBiosSeg = 0xF000;
 constexpr int kMaxNesting = 64;
 }  // namespace
 
-void Machine::no_machine() { throw std::logic_error("no machine is running"); }
+void Machine::no_machine() { throw std::logic_error("no program run is under way"); }
 
 Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
-  previous_ = current_;
-  current_ = this;
   ports.map(0x20, 0x21, &pic);
   ports.map(0x40, 0x43, &pit);
   // Vectors nobody claims point at an IRET, as the BIOS leaves them.
@@ -25,7 +23,7 @@ Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
   install_bios_timer(*this);
 }
 
-Machine::~Machine() { current_ = previous_; }
+Machine::~Machine() = default;
 
 void Machine::set_vector(std::uint8_t n, FarPtr p) {
   mem.set_w(0, std::uint16_t(n * 4), p.off);

@@ -68,8 +68,8 @@ class Machine {
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
-  // The machine the program-facing calls (pc/pc.h) go to; inline, as every port
-  // access of a program goes through it.
+  // The machine of the run under way (pc::Run), which the program-facing calls
+  // (pc/pc.h) go to; inline, as every port access of a program goes through it.
   static Machine& current() {
     if (!current_) no_machine();
     return *current_;
@@ -172,10 +172,10 @@ class Machine {
   void take_interrupts();
 
   [[noreturn]] static void no_machine();
+  friend class Run;
   static inline Machine* current_ = nullptr;
 
   Config cfg_;
-  Machine* previous_ = nullptr;
   int depth_ = 0;
 };
 

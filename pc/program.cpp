@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -11,7 +12,31 @@ namespace pc {
 namespace {
 constexpr std::uint16_t kPspSeg = 0x0200;           // below it: vectors, BIOS data, DOS
 constexpr std::uint16_t kConventionalEnd = 0xA000;  // the VGA window starts here
+
+struct KeptValue {
+  void* global;
+  std::vector<unsigned char> bytes;
+};
+
+std::vector<KeptValue>& kept_values() {
+  static std::vector<KeptValue> kept;
+  return kept;
+}
+
 }  // namespace
+
+void StartValues::keep(void* global, std::size_t size) {
+  const auto* bytes = static_cast<const unsigned char*>(global);
+  kept_values().push_back(KeptValue{global, std::vector<unsigned char>(bytes, bytes + size)});
+}
+
+Run::Run(Machine& m) : previous_(Machine::current_) {
+  if (previous_ && previous_ != &m) throw std::logic_error("a run on another machine is under way");
+  Machine::current_ = &m;
+  for (const KeptValue& k : kept_values()) std::memcpy(k.global, k.bytes.data(), k.bytes.size());
+}
+
+Run::~Run() { Machine::current_ = previous_; }
 
 FarPtr image_place(const void* data, std::size_t n, unsigned phase) {
   Machine& m = Machine::current();
@@ -43,6 +68,7 @@ static void build_psp(Machine& m) {
 }
 
 int run_program(Machine& m, const Program& p) {
+  Run run(m);
   build_psp(m);
   if (p.load) p.load();
   m.dos.image_closed = true;

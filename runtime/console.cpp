@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "runtime/delay.h"
 #include "runtime/exit.h"
 #include "runtime/random.h"
@@ -21,6 +22,7 @@ constexpr std::uint16_t kRowBytes = kColumns * 2;
 std::uint8_t PendingScanCode = 0;
 // Set by the Ctrl-Break handler, acted on at the next key read or text output.
 volatile bool BreakPressed = false;
+const pc::StartValues kStart{TextAttr, PendingScanCode, BreakPressed};
 
 struct Cursor {
   int col, row;  // 0-based

@@ -1,8 +1,10 @@
 #include "runtime/delay.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 
 std::uint16_t DelayCount = 1;
+const pc::StartValues kStart{DelayCount};
 
 namespace {
 

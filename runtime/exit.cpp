@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ void (*ExitProcs[kMaxExitProcs])();
 int ExitProcCount = 0;
 TakenVector Taken[kMaxVectors];
 int TakenCount = 0;
+const pc::StartValues kStart{ExitProcs, ExitProcCount, Taken, TakenCount};
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "runtime/random.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 
 std::uint32_t RandSeed = 0;
+const pc::StartValues kStart{RandSeed};
 
 std::uint16_t Random(std::uint16_t n) {
   RandSeed = RandSeed * 134775813u + 1u;

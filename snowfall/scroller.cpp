@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/midi/midi.h"
 #include "runtime/random.h"
 
@@ -17,6 +18,7 @@ const std::uint8_t ScrollText[] =
     "Pelted Ark!    Nu a Humbrex'a pust kolbasit ne po detski =)   ";
 const std::uint16_t SparkleColours[4] = {12, 4, 12, 4};
 std::uint16_t MusicOn;
+const pc::StartValues kStart{WaveTable, FontTable, MusicOn};
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "snowfall/snow.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/midi/midi.h"
 #include "runtime/args.h"
 #include "runtime/delay.h"
@@ -9,6 +10,7 @@
 
 Flake Flakes[kFlakes];
 const std::int16_t DriftTable[10] = {1, 0, -1, 0, 0, 1, 1, 0, 0, 0};
+const pc::StartValues kStart{Flakes};
 
 namespace {
 

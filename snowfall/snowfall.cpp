@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/midi/midi.h"
 #include "runtime/args.h"
 #include "runtime/console.h"
@@ -18,6 +19,7 @@ extern const unsigned ScrollerSongBytes_size, SnowfallSongBytes_size;
 namespace {
 
 pc::FarPtr ScrollerSong, SnowfallSong;
+const pc::StartValues kStart{ScrollerSong, SnowfallSong};
 
 void LoadSnowfall() {
   ScrollerSong = pc::image_place(ScrollerSongBytes, ScrollerSongBytes_size);

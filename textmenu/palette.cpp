@@ -1,8 +1,10 @@
 #include "textmenu/palette.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 
 std::uint8_t SavedPalette[256][3];
+const pc::StartValues kStart{SavedPalette};
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/midi/midi.h"
 #include "runtime/args.h"
 #include "runtime/console.h"
@@ -42,6 +43,7 @@ const std::uint8_t MenuHighlight[kEntries] = {14, 14, 12, 14, 2};
 std::int16_t MenuIndex;
 std::uint8_t LastKey;
 bool MusicStarted;
+const pc::StartValues kStart{TitleScreen, MenuScreen, MenuSong, PageText, MenuIndex, LastKey, MusicStarted};
 
 Asset Place(const unsigned char* bytes, unsigned size) {
   return Asset{pc::image_place(bytes, size), std::uint16_t(size)};

@@ -1,6 +1,7 @@
 #include "wavetext/art_viewer.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "wavetext/graphics.h"
 #include "wavetext/ports.h"
 
@@ -10,6 +11,7 @@ pc::FarPtr saved_keyboard_vector;
 std::uint8_t scroll_row = 0;
 std::uint16_t start_address = 160;
 pc::FarPtr status_band;
+const pc::StartValues kStart{key_state, extended_prefix, saved_keyboard_vector, scroll_row, start_address, status_band};
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "wavetext/ports.h"
 
 pc::FarPtr font_data;
@@ -134,6 +135,8 @@ void blur_frame(std::uint16_t frame) {
 namespace {
 // draw_line's working values live here, as in the original: not re-entrant.
 std::int16_t line_x, line_y, line_x2, line_y2, line_step_x, line_step_y, line_run, line_rise, line_error;
+const pc::StartValues kStart{font_data,   font_height, line_x,   line_y,     line_x2,
+                             line_y2,     line_step_x, line_step_y, line_run, line_rise, line_error};
 }  // namespace
 
 void draw_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour,

@@ -1,6 +1,7 @@
 #include "wavetext/music.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/rad/rad.h"
 #include "wavetext/ports.h"
 
@@ -9,6 +10,7 @@ std::uint16_t tune_size = 0;
 pc::FarPtr previous_timer_handler;
 std::uint16_t timer_divisor = 0;
 std::uint16_t timer_sum = 0;
+const pc::StartValues kStart{tune, tune_size, previous_timer_handler, timer_divisor, timer_sum};
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "wavetext/graphics.h"
 #include "wavetext/ports.h"
 
@@ -15,6 +16,7 @@ std::int16_t phase = 0;
 std::int16_t depth = 0;
 std::uint16_t caption_index = 0;
 pc::FarPtr caption_font;
+const pc::StartValues kStart{phase, depth, caption_index, caption_font};
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "wavetext/art_viewer.h"
 #include "wavetext/dos_calls.h"
 #include "wavetext/graphics.h"
@@ -37,6 +38,7 @@ struct StreamText {
   std::uint16_t length;
 };
 StreamText memory_stream, credits_stream;
+const pc::StartValues kStart{frame, memory_stream, credits_stream};
 
 StreamText place_text(const char* text) {
   std::string out;

@@ -4,6 +4,7 @@
 #include "players/midi/midi.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/midi/midi_clock.h"
 #include "players/midi/midi_song.h"
 #include "players/midi/mpu_uart.h"
@@ -26,6 +27,8 @@ midi::Song g_song;
 midi::SongClock g_clock;
 std::int64_t g_song_clocks = 0;  // the song's time at the last tick, in timer clocks
 std::uint16_t g_playing = 0;
+const pc::StartValues kStart{g_device,        g_installed, g_old_timer, g_our_timer, g_chain_clocks,
+                             g_muted_channels, g_song,      g_clock,     g_song_clocks, g_playing};
 
 void SendMessage(const midi::Event& ev) {
   if (g_muted_channels & (1u << (ev.status & 0x0F))) return;

@@ -1,6 +1,7 @@
 #include "players/midi/mpu_uart.h"
 
 #include "pc/pc.h"
+#include "pc/program.h"
 #include "players/midi/timer_count.h"
 
 namespace midi {
@@ -20,6 +21,7 @@ constexpr std::uint16_t kAnswerTicks = 2;
 
 std::uint16_t g_port = 0x330;
 bool g_present = false;
+const pc::StartValues kStart{g_port, g_present};
 
 // With interrupts off, the BIOS clock stands: the wait for room is measured on the
 // timer's count, which runs down and reloads at each interrupt (the few units after a

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "pc/program.h"
 #include "players/midi/opl_voice.h"
 #include "players/opl/opl_write.h"
 
@@ -35,6 +36,7 @@ struct Channel {
 std::uint16_t g_port = 0x388;
 Channel g_channel[16];
 std::uint32_t g_events = 0;  // counts key ons and offs, to age the voices
+const pc::StartValues kStart{g_port, g_channel, g_events};
 
 void Write(std::uint8_t reg, std::uint8_t value) { opl::Write(g_port, reg, value); }
 

@@ -1,9 +1,12 @@
 #include "players/midi/opl_voice.h"
 
+#include "pc/program.h"
+
 namespace midi {
 
 OplVoice g_opl_voice[kOplVoices];
 std::uint32_t g_opl_moment = 0;
+const pc::StartValues kStart{g_opl_voice, g_opl_moment};
 
 namespace {
 

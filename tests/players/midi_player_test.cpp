@@ -8,6 +8,7 @@
 #include "capture_devices.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/mpu401.h"
 #include "smf_bytes.h"
 
@@ -49,7 +50,6 @@ class MidiPlayer : public ::testing::Test {
     m.ports.map(0x388, 0x389, &opl);
     m.ports.map(0x330, 0x331, &mpu);
   }
-  ~MidiPlayer() override { MidiShutdown(); }
 
   // Sets up the OPL2 and starts `song`; returns when it started.
   pc::Time Start(const Bytes& song, std::uint16_t port = 0x388, std::uint16_t mode = 0) {
@@ -78,6 +78,8 @@ class MidiPlayer : public ::testing::Test {
   }
 
   pc::Machine m;
+
+  pc::Run run{m};
   capture::Opl opl;
   capture::Mpu mpu;
 };
@@ -239,6 +241,7 @@ TEST_F(MidiPlayer, AnInterfaceThatTakesNoMoreBytesCostsAMillisecondAByte) {
 
 TEST(MidiPlayerAlone, TheMpuLosesNoByteOfTheSilenceBurst) {
   pc::Machine m;
+  pc::Run run{m};
   pc::Mpu401 mpu(m.config());
   m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu);
   MidiSetDevice(0x330, 2);
@@ -275,6 +278,7 @@ TEST(MidiPlayerAlone, AnInterfaceLeftInUartModeIsFoundAgain) {
 
 TEST(MidiPlayerAlone, SilentMpuIsGivenUpOnAndTheSongKeepsItsTime) {
   pc::Machine m;  // nothing at 0x330
+  pc::Run run{m};
   pc::install_dos(m);
   pc::Time t = m.now();
   MidiSetDevice(0x330, 2);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "players/midi/midi_clock.h"
 #include "smf_bytes.h"
 
@@ -72,6 +73,7 @@ TEST(MidiSong, ReadsEventsInTimeOrder) {
   };
   for (const Case& c : cases) {
     pc::Machine m;
+    pc::Run run{m};
     EXPECT_EQ(Events(m, c.file), c.events) << c.what;
   }
 }
@@ -98,6 +100,7 @@ TEST(MidiSong, MalformedInputStopsTheTrackOrTheSong) {
   };
   for (const Case& c : cases) {
     pc::Machine m;
+    pc::Run run{m};
     EXPECT_EQ(Events(m, c.file), c.events) << c.what;
   }
 }
@@ -105,6 +108,7 @@ TEST(MidiSong, MalformedInputStopsTheTrackOrTheSong) {
 TEST(MidiSong, ReadsNoFurtherThan64KiBFromTheStart) {
   // A track that claims a megabyte and runs on through memory full of text events.
   pc::Machine m;
+  pc::Run run{m};
   Bytes head = Cat({Chunk("MThd", {0, 0, 0, 1, 0, 96}), {'M', 'T', 'r', 'k', 0x00, 0x10, 0x00, 0x00}});
   const std::uint8_t text[4] = {0x00, 0xFF, 0x01, 0x00};
   for (std::uint32_t off = std::uint32_t(head.size()); off < 0x30000; off += 4)

@@ -6,6 +6,7 @@
 
 #include "capture_devices.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "players/midi/opl_voice.h"
 
 namespace {
@@ -43,6 +44,8 @@ class OplFm : public ::testing::Test {
   }
 
   pc::Machine m;
+
+  pc::Run run{m};
   capture::Opl opl;
 };
 

@@ -10,6 +10,7 @@
 
 #include "pc/audio.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/opl2.h"
 #include "tools/asset_file.h"
 #include "tools/rad_module.h"
@@ -58,6 +59,7 @@ struct OplSpy : pc::PortDevice {
 
 struct RadPlayer : ::testing::Test {
   pc::Machine m;
+  pc::Run run{m};
   OplSpy opl;
   RadPlayer() { m.ports.map(0x388, 0x389, &opl); }
   void place(const std::vector<std::uint8_t>& module) {
@@ -171,6 +173,7 @@ TEST(RadPlayerSound, EachChannelIsHeardInItsTurn) {
   score += "order 0\n";
   std::vector<std::uint8_t> module = tools::build_rad_module(score);
   pc::Machine m;
+  pc::Run run{m};
   pc::Audio& audio = pc::install_sound(m);
   std::vector<std::int16_t> left;
   audio.on_samples = [&](const std::int16_t* lr, std::size_t n) {

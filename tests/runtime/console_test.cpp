@@ -5,6 +5,7 @@
 
 #include "pc/dos.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/pc.h"
 #include "pc/vga.h"
 #include "runtime/console.h"
@@ -37,6 +38,7 @@ class Console : public ::testing::Test {
   }
   std::uint8_t Mode() { return m.mem.b(0x40, 0x49); }
   pc::Machine m;
+  pc::Run run{m};
 };
 
 TEST_F(Console, StartUpTakesTheAttributeUnderTheCursorWithoutBlink) {
@@ -168,6 +170,7 @@ TEST_F(Console, WriteLnOutputGoesToTheScreenAndToStandardOutput) {
 
 TEST(Random, DrawsFromTheSeedAtStart) {
   pc::Machine m;
+  pc::Run run{m};
   pc::install_vga(m);
   pc::install_dos(m);
   RandSeed = 12345;
@@ -188,6 +191,7 @@ TEST(Random, DrawsFromTheSeedAtStart) {
 
 TEST(Delay, WaitsTheGivenMilliseconds) {
   pc::Machine m;
+  pc::Run run{m};
   pc::install_vga(m);
   pc::install_dos(m);
   ConsoleStart();

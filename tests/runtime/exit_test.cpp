@@ -114,6 +114,7 @@ TEST(Randomize, SeedsFromTheTimeOfDay) {
   pc::Config cfg;
   cfg.clock_hundredths = ((13 * 60 + 45) * 60 + 7) * 100 + 50;  // 13:45:07.50
   pc::Machine m(cfg);
+  pc::Run run{m};
   pc::assemble(m);
   pc::Regs r;
   r.ax = 0x2C00;

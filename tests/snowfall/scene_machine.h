@@ -8,12 +8,14 @@
 #include "pc/assemble.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/pc.h"
 #include "pc/vga_status.h"
 
 class SceneMachine : public ::testing::Test {
  protected:
   pc::Machine m;
+  pc::Run run{m};
 
   SceneMachine() { pc::assemble(m); }
 

@@ -17,13 +17,10 @@ constexpr std::uint16_t kSpace = 0x39;
 class ScrollerTest : public SceneMachine {
  protected:
   void SetUp() override {
-    RandSeed = 0;
-    MusicOn = 0;
     MakeWaveTable();
     GetFontPointer();
     SetMode(0x13);
   }
-  void TearDown() override { MidiShutdown(); }
 
   // Runs the scroller; the number of steps it made (one per retrace).
   int Run() {

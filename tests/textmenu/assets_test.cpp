@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "textmenu/expand_screen.h"
 #include "tools/asset_file.h"
 #include "tools/cp866.h"
@@ -62,6 +63,7 @@ std::pair<int, bool> NextRowCodes(const std::vector<std::uint8_t>& s) {
 
 TEST(TextmenuAssets, ScreensShowTheirPictures) {
   pc::Machine m;
+  pc::Run run{m};
   for (const char* name : {"title", "menu"}) {
     tools::Sections src = tools::read_sections(tools::read_file(kDir + "/" + name + ".art"), {"art"}, {"colours"});
     std::vector<std::uint8_t> stream = Built(std::string(name) + ".crunched");
@@ -89,6 +91,7 @@ TEST(TextmenuAssets, ScreensShowTheirPictures) {
 
 TEST(TextmenuAssets, TitleUsesItsFiveColoursOnBlack) {
   pc::Machine m;
+  pc::Run run{m};
   std::vector<std::uint8_t> page = Shown(m, Built("title.crunched"));
   std::set<int> colours, box_colours;
   for (int i = 0; i < 2000; ++i) {
@@ -103,6 +106,7 @@ TEST(TextmenuAssets, TitleUsesItsFiveColoursOnBlack) {
 
 TEST(TextmenuAssets, MenuIsWhiteAndLeavesTheEntriesBlank) {
   pc::Machine m;
+  pc::Run run{m};
   std::vector<std::uint8_t> page = Shown(m, Built("menu.crunched"));
   for (int i = 0; i < 2000; ++i) {
     int col = i % 80 + 1, row = i / 80 + 1;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "textmenu/expand_screen.h"
 
 namespace {
@@ -59,6 +60,7 @@ std::vector<std::uint8_t> Expand(pc::Machine& m, const std::vector<std::uint8_t>
 
 TEST(ExpandScreen, CodeTable) {
   pc::Machine m;
+  pc::Run run{m};
   for (const Case& c : kCases) {
     std::vector<std::uint8_t> page = Expand(m, c.stream, c.count);
     for (const Cell& cell : c.cells) {
@@ -76,6 +78,7 @@ TEST(ExpandScreen, CodeTable) {
 
 TEST(ExpandScreen, StopsAtThePageEnd) {
   pc::Machine m;
+  pc::Run run{m};
   std::vector<std::uint8_t> stream;
   for (int i = 0; i < 8; ++i) stream.insert(stream.end(), {0x1A, 255, '*'});  // 2048 cells
   stream.push_back('!');

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/vga.h"
 #include "textmenu/palette.h"
 
@@ -25,6 +26,7 @@ class Fade : public ::testing::Test {
     return frames;
   }
   pc::Machine m;
+  pc::Run run{m};
   pc::Vga& vga;
   int frames = 0;
 };

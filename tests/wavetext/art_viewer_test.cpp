@@ -9,6 +9,7 @@
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/vga.h"
 
 extern const unsigned char art_screen_bin[];
@@ -32,6 +33,7 @@ struct Shown {
 
 struct ArtViewer : ::testing::Test {
   pc::Machine m;
+  pc::Run bound{m};
   pc::Vga& vga = pc::install_vga(m);
   pc::Keyboard& keys = pc::install_keyboard(m);
   std::vector<Shown> frames;
@@ -41,9 +43,6 @@ struct ArtViewer : ::testing::Test {
     pc::install_dos(m);
     m.mem.write(pc::FarPtr{kArtSeg, 0}, art_screen_bin, art_screen_bin_size);
     status_band = pc::FarPtr{kArtSeg, 0};
-    scroll_row = 0;
-    start_address = 160;
-    std::fill(std::begin(key_state), std::end(key_state), 0);
     vga.on_frame = [this](std::uint64_t) {
       pc::Vga::LineSources lines = vga.line_sources();
       bool band = true;

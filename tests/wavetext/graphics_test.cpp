@@ -6,6 +6,7 @@
 
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/vga.h"
 
 namespace {
@@ -15,6 +16,7 @@ constexpr std::uint16_t kFontSeg = 0x7000;
 
 struct Graphics : ::testing::Test {
   pc::Machine m;
+  pc::Run run{m};
   std::uint8_t& at(int x, int y) { return m.mem.b(kFrame, std::uint16_t(y * 320 + x)); }
   // the pixels of the frame that are not 0, as (x, y, value)
   std::vector<std::array<int, 3>> lit() {

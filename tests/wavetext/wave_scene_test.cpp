@@ -6,6 +6,7 @@
 
 #include "pc/keyboard.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "pc/vga.h"
 #include "wavetext/graphics.h"
 #include "tests/wavetext/wave_model.h"
@@ -20,12 +21,12 @@ constexpr std::uint16_t kProbe = 0x6000;  // a frame to draw the expected captio
 
 struct WaveScene : ::testing::Test {
   pc::Machine m;
+  pc::Run run{m};
   pc::Keyboard& keys = pc::install_keyboard(m);
   WaveScene() {
     pc::install_vga(m);
     m.mem.write(pc::FarPtr{kFont, 0}, caption_font_bin, 4096);
     caption_font = pc::FarPtr{kFont, 0};
-    phase = 0;
     m.mem.fill(pc::FarPtr{kFrame, 0}, 0x55, 64000);
   }
   // The set-up with Esc down, so that no frame is drawn; then Esc let go.
