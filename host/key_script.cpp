@@ -4,7 +4,9 @@
 #include <string>
 
 #include "host/when.h"
+#include "pc/keyboard.h"
 #include "pc/keynames.h"
+#include "pc/machine.h"
 #include "tools/excerpt.h"
 
 namespace host {
@@ -53,6 +55,21 @@ std::vector<KeyEvent> parse_key_script(std::string_view script) {
   }
   std::stable_sort(events.begin(), events.end(), [](const KeyEvent& a, const KeyEvent& b) { return a.time < b.time; });
   return events;
+}
+
+void play_keys(pc::Machine& m, std::vector<KeyEvent> events, pc::Time after) {
+  if (events.empty()) return;
+  pc::Time first = events.front().time + after;
+  pc::Scheduler::Timer& timer = m.sched.add([] {});
+  timer.fire = [&m, &timer, events = std::move(events), after, next = std::size_t(0)]() mutable {
+    pc::Time t = events[next].time;
+    for (; next < events.size() && events[next].time == t; ++next) {
+      if (events[next].down) m.keyboard->key_down(events[next].code);
+      else m.keyboard->key_up(events[next].code);
+    }
+    if (next < events.size()) timer.at(events[next].time + after);
+  };
+  timer.at(first);
 }
 
 }  // namespace host

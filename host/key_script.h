@@ -8,6 +8,10 @@
 
 #include "pc/types.h"
 
+namespace pc {
+class Machine;
+}
+
 namespace host {
 
 // One change of one key on the keyboard: the scan code (0xE0xx for grey keys) goes
@@ -29,5 +33,9 @@ constexpr pc::Time kTapLength = 50 * pc::kMillisecond;
 // modifiers go down before their key and up after it). Throws ScriptError naming the
 // entry it could not read. Blanks and line ends separate entries as commas do.
 std::vector<KeyEvent> parse_key_script(std::string_view script);
+
+// Plays the events on the machine's keyboard, each `after` later than its time, from a
+// timer of its own.
+void play_keys(pc::Machine& m, std::vector<KeyEvent> events, pc::Time after = 0);
 
 }  // namespace host

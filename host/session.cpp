@@ -15,7 +15,7 @@
 #include "pc/assemble.h"
 #include "pc/audio.h"
 #include "pc/dos_prompt.h"
-#include "pc/keyboard.h"
+#include "host/key_script.h"
 #include "pc/mpu401.h"
 #include "pc/opl2.h"
 #include "pc/vga_status.h"
@@ -68,7 +68,7 @@ Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
       throw OptionError("--video: " + std::string(e.what()));
     }
   }
-  schedule_keys();
+  play_keys(m, o.keys);
   watch_signals();
   if (o.until) m.sched.add([] { throw pc::HostStop{kStatusUntil}; }).at(when_time(*o.until));
 }
@@ -110,22 +110,6 @@ void Session::toggle_recording() {
   } catch (const VideoError& e) {
     std::fprintf(stderr, "%s: not recording: %s\n", program_.name, e.what());
   }
-}
-
-void Session::schedule_keys() {
-  if (options_.keys.empty()) return;
-  pc::Machine& m = *machine_;
-  pc::Scheduler::Timer& timer = m.sched.add([] {});
-  timer.fire = [this, &m, &timer] {
-    const std::vector<KeyEvent>& keys = options_.keys;
-    pc::Time t = keys[next_key_].time;
-    for (; next_key_ < keys.size() && keys[next_key_].time == t; ++next_key_) {
-      if (keys[next_key_].down) m.keyboard->key_down(keys[next_key_].code);
-      else m.keyboard->key_up(keys[next_key_].code);
-    }
-    if (next_key_ < keys.size()) timer.at(keys[next_key_].time);
-  };
-  timer.at(options_.keys.front().time);
 }
 
 // A stop signal is looked for this often, in emulated time: at once as a person sees

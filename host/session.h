@@ -68,7 +68,6 @@ class Session {
     bool failed = false;  // reported; it gets nothing more but is still finished
   };
 
-  void schedule_keys();
   void watch_signals();
   void hook_sound();
   void displayed(std::uint64_t n);
@@ -88,7 +87,6 @@ class Session {
   std::vector<Slot> captures_;
   VideoFile* video_ = nullptr;  // the video under way, one of the captures
   PictureWatch watch_;
-  std::size_t next_key_ = 0;
   std::optional<pc::Frame> final_;
   int status_ = 0;
   bool status_stands_ = false;  // a signal, fault or write error: later failures keep it

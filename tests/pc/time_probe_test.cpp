@@ -10,6 +10,7 @@
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/program.h"
 
 namespace pc {
 namespace {
@@ -46,6 +47,7 @@ struct Probe : ::testing::Test {
     StartProbeTimer();
   }
   Machine m;
+  pc::Run run{m};
 };
 
 TEST_F(Probe, EveryPortReadTakesTheBusTimeWhetherOrNotItCanChange) {
@@ -103,6 +105,7 @@ TEST(ProbeLoops, AKeyPollingLoopEndsWhenTheKeyComes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Machine m;
+    pc::Run run{m};
     assemble(m);
     Scheduler::Timer& press = m.sched.add([&m] { m.keyboard->key_down(0x1C); });
     press.at(2 * kSecond);

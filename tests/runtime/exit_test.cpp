@@ -3,9 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "host/key_script.h"
 #include "pc/assemble.h"
-#include "pc/keyboard.h"
-#include "pc/keynames.h"
 #include "pc/machine.h"
 #include "pc/pc.h"
 #include "pc/program.h"
@@ -35,25 +34,13 @@ struct Ran {
   bool vectors_back;      // 1Bh and 23h as before the program
 };
 
-// Runs `body` as a program; each key is pressed 200 ms after the one before, for 50 ms.
-Ran RunWith(const std::string& tail, void (*body)(), std::vector<const char*> keys = {}) {
+// Runs `body` as a program, with the keys of a key script timed from its start.
+Ran RunWith(const std::string& tail, void (*body)(), const char* keys = "") {
   pc::Config cfg;
   cfg.command_tail = tail;
   pc::Machine m(cfg);
   pc::assemble(m);
-  pc::Time at = m.now();
-  for (const char* k : keys) {
-    std::optional<pc::KeyChord> chord = pc::parse_key(k);
-    at += 200 * pc::kMillisecond;
-    m.sched.add([&m, chord] {
-      for (std::uint16_t mod : chord->modifiers) m.keyboard->key_down(mod);
-      m.keyboard->key_down(chord->code);
-    }).at(at);
-    m.sched.add([&m, chord] {
-      m.keyboard->key_up(chord->code);
-      for (std::uint16_t mod : chord->modifiers) m.keyboard->key_up(mod);
-    }).at(at + 50 * pc::kMillisecond);
-  }
+  host::play_keys(m, host::parse_key_script(keys), m.now());
   m.sched.add([] { throw pc::HostStop{-1}; }).at(m.now() + 60 * pc::kSecond);  // a run that hangs
   pc::Program p{"TEST", nullptr, body};
   pc::FarPtr before[2] = {m.vector(0x1B), m.vector(0x23)};
@@ -102,7 +89,7 @@ TEST(ReadKey, ExtendedKeysComeInTwoReads) {
   RunWith("", [] {
     ConsoleStart();
     for (int i = 0; i < 7; ++i) Keys.push_back(ReadKey());
-  }, {"A", "Down", "Enter", "Up", "Esc"});
+  }, "0.2:A,0.4:Down,0.6:Enter,0.8:Up,1:Esc");
   EXPECT_EQ(Keys, (std::vector<int>{'a', 0, 0x50, 13, 0, 0x48, 27}));
   EXPECT_EQ(UpCase('a'), 'A');
   EXPECT_EQ(UpCase('z'), 'Z');
@@ -131,9 +118,9 @@ TEST(CtrlBreak, AtTheNextKeyReadOrTextOutputOrDosCheck) {
   struct Case {
     const char* what;
     void (*body)();
-    const char* key;
+    const char* keys;
   } cases[] = {
-      {"key read", [] { for (;;) ReadKey(); }, "Ctrl+Break"},
+      {"key read", [] { for (;;) ReadKey(); }, "0.2:Ctrl+Break,0.4:A"},
       {"text output",
        [] {
          pc::Machine& m = pc::Machine::current();
@@ -141,7 +128,7 @@ TEST(CtrlBreak, AtTheNextKeyReadOrTextOutputOrDosCheck) {
          while (m.now() < end) pc::spin();
          Write("not written");
        },
-       "Ctrl+Break"},
+       "0.2:Ctrl+Break,0.4:A"},
       {"DOS's Ctrl-C check",
        [] {
          for (;;) {
@@ -151,7 +138,7 @@ TEST(CtrlBreak, AtTheNextKeyReadOrTextOutputOrDosCheck) {
            pc::spin();
          }
        },
-       "Ctrl+C"},
+       "0.2:Ctrl+C,0.4:A"},
   };
   for (const Case& c : cases) {
     Calls.clear();
@@ -161,7 +148,7 @@ TEST(CtrlBreak, AtTheNextKeyReadOrTextOutputOrDosCheck) {
       ClrScr();
       AddExitProc(First);
       BreakBody();
-    }, {c.key, "A"});
+    }, c.keys);
     EXPECT_EQ(r.code, 255) << c.what;
     EXPECT_EQ(Calls, (std::vector<std::string>{"first"})) << c.what;
     EXPECT_EQ(r.row1, "^C") << c.what;

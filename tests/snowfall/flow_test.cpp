@@ -10,9 +10,8 @@
 #include <vector>
 
 #include "host/run.h"
+#include "host/key_script.h"
 #include "pc/assemble.h"
-#include "pc/keyboard.h"
-#include "pc/keynames.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/vga.h"
@@ -20,12 +19,6 @@
 #include "tests/players/capture_devices.h"
 
 namespace {
-
-struct Key {
-  double at_s;
-  const char* name;
-  double hold_s = 0.2;
-};
 
 struct Probe {
   double t;
@@ -75,7 +68,7 @@ std::string TextRow(pc::Machine& m, int row) {
   return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-Outcome RunSnowfallProgram(const std::string& tail, const std::vector<Key>& keys, double limit_s = 60) {
+Outcome RunSnowfallProgram(const std::string& tail, const char* keys, double limit_s = 60) {
   pc::Config cfg;
   cfg.program = "SNOWFALL";
   cfg.command_tail = tail;
@@ -87,19 +80,7 @@ Outcome RunSnowfallProgram(const std::string& tail, const std::vector<Key>& keys
   m.ports.map(0x330, 0x331, &mpu);
   Outcome o;
   m.on_stdout = [&o](std::string_view bytes) { o.out += bytes; };
-  for (const Key& k : keys) {
-    std::optional<pc::KeyChord> chord = pc::parse_key(k.name);
-    if (!chord) throw std::invalid_argument(k.name);
-    pc::Time at = pc::Time(k.at_s * double(pc::kSecond));
-    m.sched.add([&m, c = *chord] {
-      for (std::uint16_t mod : c.modifiers) m.keyboard->key_down(mod);
-      m.keyboard->key_down(c.code);
-    }).at(at);
-    m.sched.add([&m, c = *chord] {
-      m.keyboard->key_up(c.code);
-      for (std::uint16_t mod : c.modifiers) m.keyboard->key_up(mod);
-    }).at(at + pc::Time(k.hold_s * double(pc::kSecond)));
-  }
+  host::play_keys(m, host::parse_key_script(keys));
   pc::Scheduler::Timer* probe = nullptr;
   probe = &m.sched.add([&] {
     Probe p{double(m.now()) / double(pc::kSecond), m.mem.b(0x40, 0x49), false, m.vga->dac.entry(4)[0], 0};
@@ -146,21 +127,21 @@ TEST(SnowfallFlow, ArgumentsChooseTheMusicAndThePace) {
   enum Device { kNone, kOpl, kMpu };
   struct Case {
     const char* tail;
-    std::vector<Key> keys;
+    const char* keys;
     Device device;
     double snow_from, snow_to;  // when the snowfall begins
     double pace;                // its frames a second
   };
   const Case kCases[] = {
       // no music: only the key ends the scroller
-      {" -nosound", {{3, "Space"}, {10, "Esc", 1.5}}, kNone, 3.9, 4.3, 1},
-      {" -gm", {{3, "Space"}, {10, "Esc", 1.5}}, kMpu, 3.9, 4.3, 1},
+      {" -nosound", "3:Space,10:+Esc,11.5:-Esc", kNone, 3.9, 4.3, 1},
+      {" -gm", "3:Space,10:+Esc,11.5:-Esc", kMpu, 3.9, 4.3, 1},
       // the scroller lasts its song: 0.9 s of fade, 21 s, the rest of a character, 0.9 s
-      {"", {{29, "Esc"}}, kOpl, 22.8, 23.1, 10},
-      {" -NOSOUND", {{29, "Esc", 1.5}}, kOpl, 22.8, 23.1, 1},
-      {" -gm2", {{29, "Esc", 1.5}}, kOpl, 22.8, 23.1, 1},
+      {"", "29:Esc", kOpl, 22.8, 23.1, 10},
+      {" -NOSOUND", "29:+Esc,30.5:-Esc", kOpl, 22.8, 23.1, 1},
+      {" -gm2", "29:+Esc,30.5:-Esc", kOpl, 22.8, 23.1, 1},
       // a key during the first fade ends the scroller after its first character
-      {" -nosound", {{0.3, "Space"}, {8, "Esc", 1.5}}, kNone, 1.9, 2.1, 1},
+      {" -nosound", "0.3:Space,8:+Esc,9.5:-Esc", kNone, 1.9, 2.1, 1},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE("\"" + std::string(c.tail) + "\"");
@@ -178,13 +159,13 @@ TEST(SnowfallFlow, ArgumentsChooseTheMusicAndThePace) {
 
 TEST(SnowfallFlow, WithoutKeysTheSongsSetTheLength) {
   // the snowfall lasts until the second song's tempo track ends, 1092 s after it starts
-  Outcome o = RunSnowfallProgram("", {}, 1200);
+  Outcome o = RunSnowfallProgram("", "", 1200);
   ExpectCleanExit(o);
   EXPECT_NEAR(o.end_s, o.SnowStart() + 1092.3 + 0.9, 0.2);
 }
 
 TEST(SnowfallFlow, KeysStayInTheBiosBuffer) {
-  Outcome o = RunSnowfallProgram(" -nosound", {{3, "Space"}, {6, "Esc", 1.5}});
+  Outcome o = RunSnowfallProgram(" -nosound", "3:Space,6:+Esc,7.5:-Esc");
   ExpectCleanExit(o);
   ASSERT_GE(o.buffered.size(), 2u);
   EXPECT_EQ(o.buffered[0], kSpaceKey) << "the key that ended the scroller";
@@ -205,7 +186,7 @@ TEST(SnowfallFlow, RunsHeadlessFromTheFrontEnd) {
 
 TEST(SnowfallFlow, CtrlBreakLeavesNoMusicBehind) {
   // DOS's input status check in the scroller sees the break at once
-  Outcome o = RunSnowfallProgram("", {{5, "Ctrl+Break"}});
+  Outcome o = RunSnowfallProgram("", "5:Ctrl+Break");
   EXPECT_EQ(o.exit_code, 255);
   EXPECT_GT(o.opl_key_ons, 0);
   EXPECT_EQ(o.opl_keys_down, 0) << "every note released";

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "host/key_script.h"
 #include "pc/assemble.h"
-#include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/pc.h"
@@ -32,10 +32,10 @@ class SceneMachine : public ::testing::Test {
     m.mem.b(m.dos.psp, std::uint16_t(0x81 + tail.size())) = 0x0D;
   }
   std::uint8_t& Pixel(int row, int col) { return m.mem.b(0xA000, std::uint16_t(row * 320 + col)); }
-  // A key pressed at `t` and released `hold` later.
-  void KeyAt(pc::Time t, std::uint16_t code, pc::Time hold = 50 * pc::kMillisecond) {
-    m.sched.add([this, code] { m.keyboard->key_down(code); }).at(t);
-    m.sched.add([this, code] { m.keyboard->key_up(code); }).at(t + hold);
+  // A key (by its key script name) pressed at `t` and released `hold` later.
+  void KeyAt(pc::Time t, const std::string& key, pc::Time hold = host::kTapLength) {
+    host::play_keys(m, host::parse_key_script("0:+" + key), t);
+    host::play_keys(m, host::parse_key_script("0:-" + key), t + hold);
   }
   // Vertical retraces begun by time t.
   static std::int64_t RetracesBy(pc::Time t) {

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr std::uint16_t kSpace = 0x39;
 
 class ScrollerTest : public SceneMachine {
  protected:
@@ -56,7 +55,7 @@ TEST_F(ScrollerTest, FontIsTheBiosEightByEight) {
 
 TEST_F(ScrollerTest, KeyWaitingLeavesTheKeyInTheBuffer) {
   EXPECT_FALSE(KeyWaiting());
-  KeyAt(m.now(), kSpace);
+  KeyAt(m.now(), "Space");
   m.wait(10 * pc::kMillisecond);
   EXPECT_TRUE(KeyWaiting());
   EXPECT_TRUE(KeyWaiting()) << "the key was not taken";
@@ -64,7 +63,7 @@ TEST_F(ScrollerTest, KeyWaitingLeavesTheKeyInTheBuffer) {
 
 TEST_F(ScrollerTest, FirstCharacterDrawsHFromTheStartUpSeed) {
   for (unsigned off = 0; off < 0x10000; ++off) m.mem.b(0xA000, std::uint16_t(off)) = 0x55;
-  KeyAt(m.now(), kSpace);
+  KeyAt(m.now(), "Space");
   EXPECT_EQ(Run(), 8) << "one character, then the waiting key ends the scene";
   EXPECT_EQ(Pixel(0, 0), 0) << "the first step erased offset 0";
   // the dots' colours: one draw of the generator per lit pixel, column by column, top row first
@@ -116,7 +115,7 @@ TEST_F(ScrollerTest, EndsAfterTheCharacterInWhichTheEndCame) {
     }
     MusicOn = c.music_on;
     std::int64_t first = RetracesBy(m.now()) + 1;
-    if (c.key_step) KeyAt(RetraceStart(first + c.key_step - 1) - pc::kMillisecond, kSpace);
+    if (c.key_step) KeyAt(RetraceStart(first + c.key_step - 1) - pc::kMillisecond, "Space");
     EXPECT_EQ(Run(), c.steps);
     MidiShutdown();
     while (KeyWaiting()) {
@@ -128,7 +127,7 @@ TEST_F(ScrollerTest, EndsAfterTheCharacterInWhichTheEndCame) {
 
 TEST_F(ScrollerTest, TextRepeatsAfter164Characters) {
   std::int64_t first = RetracesBy(m.now()) + 1;
-  KeyAt(RetraceStart(first + 164 * 8 + 3) - pc::kMillisecond, kSpace);  // in the 165th character
+  KeyAt(RetraceStart(first + 164 * 8 + 3) - pc::kMillisecond, "Space");  // in the 165th character
   EXPECT_EQ(Run(), 165 * 8);
   ExpectText(158 - 4 * 8, ")  H");
 }

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::uint16_t kEsc = 0x01;
 
 class SnowTest : public SceneMachine {
  protected:
@@ -180,7 +179,7 @@ TEST_F(SnowTest, FramesWaitByTheArgumentAndTheLoopEndsOnEscOrTheSong) {
     SetCommandTail(c.tail);
     MusicOn = c.music_on;
     pc::Time start = m.now();
-    for (const Key& k : c.esc) KeyAt(start + k.at_ms * pc::kMillisecond, kEsc, k.hold_ms * pc::kMillisecond);
+    for (const Key& k : c.esc) KeyAt(start + k.at_ms * pc::kMillisecond, "Esc", k.hold_ms * pc::kMillisecond);
     RunSnowfall();
     double ms = double(m.now() - start) / double(pc::kMillisecond);
     EXPECT_NEAR(ms, c.ms, c.ms * 0.05);

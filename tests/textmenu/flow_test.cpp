@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "host/run.h"
+#include "host/key_script.h"
 #include "pc/assemble.h"
-#include "pc/keyboard.h"
-#include "pc/keynames.h"
 #include "pc/machine.h"
 #include "pc/mpu401.h"
 #include "pc/program.h"
@@ -79,22 +78,13 @@ Outcome RunTextmenu(const std::string& tail, const std::vector<Step>& steps) {
   pc::assemble(m);
   Outcome out;
   std::size_t next = 0;
-  std::optional<pc::KeyChord> held;
-  pc::Scheduler::Timer* release = nullptr;
-  release = &m.sched.add([&] {
-    for (auto it = held->modifiers.rbegin(); it != held->modifiers.rend(); ++it) m.keyboard->key_up(*it);
-    m.keyboard->key_up(held->code);
-  });
   pc::Scheduler::Timer* script = nullptr;
   script = &m.sched.add([&] {
     const Step& s = steps[next++];
     out.seen.push_back(Look(m));
     if (s.key) {
-      held = pc::parse_key(s.key);
-      if (!held) throw std::invalid_argument(s.key);
-      for (std::uint16_t mod : held->modifiers) m.keyboard->key_down(mod);
-      m.keyboard->key_down(held->code);
-      release->at(m.now() + s.hold_ms * pc::kMillisecond);
+      host::play_keys(m, host::parse_key_script(std::string("0:+") + s.key), m.now());
+      host::play_keys(m, host::parse_key_script(std::string("0:-") + s.key), m.now() + s.hold_ms * pc::kMillisecond);
     }
     if (next < steps.size()) script->at(m.now() + steps[next].wait_ms * pc::kMillisecond);
   });

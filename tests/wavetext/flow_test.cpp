@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/key_script.h"
 #include "pc/assemble.h"
 #include "pc/audio.h"
 #include "pc/keyboard.h"
@@ -34,10 +35,6 @@ struct Flow : ::testing::Test {
       for (std::size_t i = 0; i < n; ++i) left.push_back(lr[2 * i]);
     };
   }
-  void press(std::uint16_t code, pc::Time t, pc::Time held = 50 * kMs) {
-    m->sched.add([this, code] { m->keyboard->key_down(code); }).at(t);
-    m->sched.add([this, code] { m->keyboard->key_up(code); }).at(t + held);
-  }
   // Loudness of the sound from `from` to `to` seconds, its mean taken away.
   double rms(double from, double to) {
     auto a = std::size_t(from * 48000), b = std::min(left.size(), std::size_t(to * 48000));
@@ -64,8 +61,7 @@ TEST_F(Flow, MusicThroughBothScenesThenTheCredits) {
   boot(560);
   pc::FarPtr timer = m->vector(8);
   std::uint32_t ticks_before = m->mem.d(0x40, 0x6C);
-  press(0x01, 3 * pc::kSecond);
-  press(0x01, 6 * pc::kSecond);
+  host::play_keys(*m, host::parse_key_script("3:Esc,6:Esc"));
   std::vector<std::uint32_t> divisors;  // in the wave scene, then in the viewer
   for (pc::Time t : {1 * pc::kSecond, 4 * pc::kSecond})
     m->sched.add([this, &divisors] { divisors.push_back(m->pit.divisor()); }).at(t);
@@ -92,7 +88,7 @@ TEST_F(Flow, MusicThroughBothScenesThenTheCredits) {
 
 TEST_F(Flow, EscHeldIntoTheViewerEndsItAtTheKeysRepeat) {
   boot(560);
-  press(0x01, 2 * pc::kSecond, 2 * pc::kSecond);
+  host::play_keys(*m, host::parse_key_script("2:+Esc,4:-Esc"));
   EXPECT_EQ(pc::run_program(*m, program), 0);
   // the viewer's key table starts empty; the repeat sends Esc again after 500 ms
   EXPECT_NEAR(double(m->now()) / pc::kSecond, 2.5, 0.05);
