@@ -257,6 +257,8 @@ TEST(MidiPlayerAlone, TheMpuLosesNoByteOfTheSilenceBurst) {
 
 TEST(MidiPlayerAlone, AnInterfaceLeftInUartModeIsFoundAgain) {
   pc::Machine m;
+  pc::Run run{m};
+  pc::install_dos(m);
   pc::Mpu401 mpu(m.config());
   m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu);
   MidiSetDevice(0x330, 2);
