@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 // The sound queue's level at frame ends aims at this at first: the device takes
 // 512 frames (10.7 ms) at a time, the machine gives a frame's 14.3 ms at once.
-constexpr double kTargetSeconds = 0.012;
+constexpr double kTargetSeconds = 0.016;
 // Each time the queue runs dry the target rises by this much, up to kMostTarget.
 constexpr double kRaiseSeconds = 0.004, kMostTarget = 0.060;
 // A queue this far over its target (a stalled or late device) is cut back at once.
@@ -110,6 +110,9 @@ void RealTime::steer(Clock::time_point w) {
   double level = double(sound_->level()) / rate_hz_;
   level_sum_ += level;
   level_max_ = std::max(level_max_, level);
+  std::size_t second = std::size_t(m_.now() / pc::kSecond);
+  if (level_by_second_.size() <= second) level_by_second_.resize(second + 1, 0);
+  level_by_second_[second] = std::max(level_by_second_[second], level);
   ++level_count_;
   std::uint64_t gaps = sound_->counts().gaps;
   if (gaps > gaps_seen_) {
@@ -136,7 +139,8 @@ void RealTime::steer(Clock::time_point w) {
 }
 
 RealTime::Figures RealTime::figures() const {
-  return {rate_, steer_.target(), level_count_ ? level_sum_ / double(level_count_) : 0, level_max_, stalls_, trims_};
+  return {rate_, steer_.target(), level_count_ ? level_sum_ / double(level_count_) : 0, level_max_, stalls_, trims_,
+          level_by_second_};
 }
 
 }  // namespace host

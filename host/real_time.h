@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "host/clock_steer.h"
 #include "host/host_link.h"
@@ -41,6 +42,7 @@ class RealTime {
     double level_max;
     std::uint64_t stalls;   // times the host fell behind and emulated time skipped
     std::uint64_t trims;    // times the queue was cut back to its target
+    std::vector<double> level_by_second;  // the queue's highest level in each second
   };
   Figures figures() const;
 
@@ -70,6 +72,7 @@ class RealTime {
   bool was_taking_ = false;
   std::uint64_t gaps_seen_ = 0;
   double level_sum_ = 0, level_max_ = 0;
+  std::vector<double> level_by_second_;
   std::uint64_t level_count_ = 0, stalls_ = 0, trims_ = 0;
 };
 

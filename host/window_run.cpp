@@ -302,6 +302,9 @@ int run_window(const Options& o, const pc::Program& p) {
                  static_cast<unsigned long long>(c.gaps), static_cast<unsigned long long>(c.gap_frames),
                  static_cast<unsigned long long>(c.dropped), static_cast<unsigned long long>(fig.trims),
                  static_cast<unsigned long long>(fig.stalls), fig.rate);
+    std::string seconds;
+    for (double l : fig.level_by_second) seconds += " " + std::to_string(int(std::lround(l * 1e3)));
+    std::fprintf(stderr, "sound queue, highest in each second (ms):%s\n", seconds.c_str());
     Window::Area a = window.area();
     std::fprintf(stderr, "picture: %dx%d at %d,%d in a %dx%d window, scaled by the %s\n", a.w, a.h, a.x, a.y,
                  a.window_w, a.window_h, window.on_gpu() ? "renderer" : "CPU");

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# How far the window's sound runs behind its picture, and how it recovers: steady on a
+# PulseAudio null sink (the window's queue plus the server's latency), after the whole
+# process is stopped for a second (SIGSTOP), with the sink suspended for 1.8 s (a sink
+# that starts late), and on SDL's disk driver with its delay set to run the device 6.7 %
+# fast and 3 % slow. Prints the window's --stats sound lines for each. Figures only.
+# Usage: scripts/window_latency_check.sh [PROGRAM] [DISPLAY]
+# Needs Xvfb, pulseaudio, pulseaudio-utils.
+set -euo pipefail
+program=${1:-build/bin/snowfall} display=${2:-:91}
+work=$(mktemp -d)
+export HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_SERVER="unix:$work/sock" DISPLAY="$display"
+mkdir -p "$HOME"
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"; }
+trap cleanup EXIT
+if ! xdpyinfo >/dev/null 2>&1; then
+  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
+  sleep 1
+fi
+pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
+  -L "module-null-sink sink_name=test rate=48000 format=s16le channels=2" \
+  -L "module-native-protocol-unix socket=$work/sock auth-anonymous=1" >/dev/null 2>&1 & pids+=($!)
+for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+pacat --raw --format=s16le --rate=48000 --channels=2 -d test /dev/zero >/dev/null 2>&1 & pids+=($!)
+
+report() { grep -E 'sound queue|audio underruns' "$1" | sed 's/^/  /'; }
+
+echo "steady, null sink: the server's latency for the window's stream, sampled each second"
+SDL_AUDIODRIVER=pulseaudio "$program" --until=12 --exit --stats >/dev/null 2>"$work/steady" &
+pid=$!
+sleep 4
+for _ in 1 2 3; do
+  # the window's stream (SDL names it after the program), not the keep-alive
+  pactl list sink-inputs | awk '/Sink Input #/ { b = ""; s = "" } /Buffer Latency/ { b = $3 } /Sink Latency/ { s = $3 }
+    /application.name/ && !/pacat/ { printf "  server side: buffer %.1f ms + sink %.1f ms\n", b / 1000, s / 1000 }'
+  sleep 1
+done
+wait "$pid" || true
+report "$work/steady"
+
+echo "stopped for 1 s at 5 s (SIGSTOP, SIGCONT)"
+SDL_AUDIODRIVER=pulseaudio "$program" --until=12 --exit --stats >/dev/null 2>"$work/stall" &
+pid=$!
+sleep 5; kill -STOP "$pid"; sleep 1; kill -CONT "$pid"
+wait "$pid" || true
+report "$work/stall"
+
+echo "the sink suspended for 1.8 s at 5 s"
+SDL_AUDIODRIVER=pulseaudio "$program" --until=12 --exit --stats >/dev/null 2>"$work/late" &
+pid=$!
+sleep 5; pactl suspend-sink test 1; sleep 1.8; pactl suspend-sink test 0
+wait "$pid" || true
+report "$work/late"
+
+echo "the sink suspended when the window starts, for 1.8 s"
+pactl suspend-sink test 1
+SDL_AUDIODRIVER=pulseaudio "$program" --until=8 --exit --stats >/dev/null 2>"$work/start" &
+pid=$!
+sleep 1.8; pactl suspend-sink test 0
+wait "$pid" || true
+report "$work/start"
+
+for delay in 10 11; do
+  echo "SDL's disk driver, SDL_DISKAUDIODELAY=$delay (its buffer is 10.67 ms)"
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=$delay \
+    "$program" --until=20 --exit --stats >/dev/null 2>"$work/disk$delay" || true
+  report "$work/disk$delay"
+done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
