@@ -28,11 +28,16 @@ constexpr int kVgaRateNum = 125875, kVgaRateDen = 1796;
 static_assert(std::int64_t(kVgaRateNum) * pc::vga_beam::kDotsPerLine * pc::vga_beam::kLinesPerFrame ==
               pc::vga_beam::kDotClock * kVgaRateDen);
 
+// A quick search: the window records in real time, and headless runs stay faster than
+// real time on a busy machine (the lossless kind loses nothing by it).
+constexpr char kPreset[] = "superfast";
 // A keyframe every second or so, for seeking; an .mp4 fragment starts at each.
 constexpr int kKeyframeInterval = 70;
 // Fixed numbers of threads keep the bytes of a run the same on every machine.
 constexpr int kEncoderThreads = 8, kConversionThreads = 4;
 constexpr std::int64_t kAacBitRate = 192'000;
+// The encoding runs on a thread of its own, a few frames (with their sound) behind.
+constexpr std::size_t kQueuedJobs = 32;
 
 std::string av_message(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -73,7 +78,7 @@ struct VideoFile::Encoding {
   std::uint64_t first_frame = 0, first_sample = 0;
   std::uint64_t next_sample = 0;  // the run's sample that sound() gets next
   AVFormatContext* format = nullptr;
-  bool header_written = false;
+  bool header_written = false, trailer_tried = false;
   AVStream* video_stream = nullptr;
   AVStream* audio_stream = nullptr;
   CodecPtr video, audio;
@@ -88,7 +93,6 @@ struct VideoFile::Encoding {
   std::uint64_t next_output = 0;  // the next output frame's number
   std::int64_t audio_pts = 0;
   bool have_picture = false;
-  bool finished = false;
 
   ~Encoding() {
     sws_freeContext(to_yuv);
@@ -129,7 +133,7 @@ struct VideoFile::Encoding {
       av_reduce(&c->sample_aspect_ratio.num, &c->sample_aspect_ratio.den, c->sample_aspect_ratio.num,
                 c->sample_aspect_ratio.den, 1 << 20);
       c->pix_fmt = AV_PIX_FMT_RGB24;
-      av_opt_set(c->priv_data, "preset", "veryfast", 0);
+      av_opt_set(c->priv_data, "preset", kPreset, 0);
       av_opt_set(c->priv_data, "qp", "0", 0);
     } else {
       c->sample_aspect_ratio = {1, 1};
@@ -138,7 +142,7 @@ struct VideoFile::Encoding {
       c->color_trc = AVCOL_TRC_BT709;
       c->colorspace = AVCOL_SPC_BT709;
       c->color_range = AVCOL_RANGE_MPEG;
-      av_opt_set(c->priv_data, "preset", "veryfast", 0);
+      av_opt_set(c->priv_data, "preset", kPreset, 0);
       av_opt_set(c->priv_data, "crf", "18", 0);
       av_opt_set(c->priv_data, "profile", "high", 0);
     }
@@ -324,11 +328,22 @@ struct VideoFile::Encoding {
     send(audio.get(), audio_stream, sound.get());
   }
 
+  std::uint64_t bytes() const {
+    return format && format->pb ? std::uint64_t(std::max<std::int64_t>(0, avio_tell(format->pb))) : 0;
+  }
+
+  // What reached the disk stays readable; the index may not fit any more.
+  void close_after_failure() {
+    if (header_written && !trailer_tried && format->pb) av_write_trailer(format);
+    if (format->pb) avio_closep(&format->pb);
+  }
+
   void finish(std::uint64_t last_frame) {
     repeat_until(last_frame + 1);
     if (int rest = av_audio_fifo_size(fifo)) put_sound(rest);
     send(audio.get(), audio_stream, nullptr);
     if (next_output > 0) send(video.get(), video_stream, nullptr);
+    trailer_tried = true;
     check(av_write_trailer(format), "writing");
     check(format->pb->error, "writing");
     check(avio_closep(&format->pb), "closing");
@@ -347,6 +362,7 @@ VideoFile::VideoFile(const std::string& path, const VideoShape& shape, const pc:
   if (!e_->packet) throw VideoError("out of memory");
   e_->open(path, m.config().sample_rate);
   if (progress) progress_.emplace(path);
+  queue_.emplace(kQueuedJobs);
 }
 
 VideoFile::~VideoFile() {
@@ -356,63 +372,74 @@ VideoFile::~VideoFile() {
   }
 }
 
+void VideoFile::throw_if_failed() const {
+  if (failed_.load(std::memory_order_acquire)) throw CaptureError(error_);
+}
+
 template <typename Step>
 void VideoFile::step(Step s) {
-  if (!error_.empty()) throw CaptureError(error_);
-  try {
-    s();
-  } catch (const VideoError& err) {
-    error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
-    throw CaptureError(error_);
-  }
+  throw_if_failed();
+  queue_->give([this, s = std::move(s)]() mutable {
+    if (failed_.load(std::memory_order_relaxed)) return;
+    try {
+      s();
+    } catch (const VideoError& err) {
+      error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
+      failed_.store(true, std::memory_order_release);
+    }
+    frames_.store(e_->next_output, std::memory_order_relaxed);
+    bytes_.store(e_->bytes(), std::memory_order_relaxed);
+  });
 }
 
 bool VideoFile::wants(std::uint64_t n) const {
   if (n == asked_) return answer_;  // the session may ask twice
   asked_ = n;
-  answer_ = error_.empty() && !e_->finished && e_->in_file(n) && watch_.changed(machine_, n);
+  answer_ = !finished_ && !failed_.load(std::memory_order_relaxed) && e_->in_file(n) && watch_.changed(machine_, n);
   return answer_;
 }
 
 void VideoFile::frame(const pc::Frame& f) {
-  step([&] { e_->put_picture(f); });
-  if (progress_) progress_->update(double(f.time) / double(pc::kSecond), e_->next_output, bytes());
+  step([this, f] { e_->put_picture(f); });
+  if (progress_) progress_->update(double(f.time) / double(pc::kSecond), frames_written(), bytes());
 }
 
 void VideoFile::sound(const std::int16_t* lr, std::size_t frames) {
-  if (e_->finished) return;
-  step([&] { e_->put_samples(lr, frames); });
+  if (finished_) return;
+  step([this, samples = std::vector<std::int16_t>(lr, lr + 2 * frames)] {
+    e_->put_samples(samples.data(), samples.size() / 2);
+  });
 }
 
 void VideoFile::finish(const pc::Frame&) {
-  if (e_->finished) return;
-  e_->finished = true;
-  if (!error_.empty()) {
-    // what reached the disk stays readable; the index may not fit any more
-    if (e_->header_written) av_write_trailer(e_->format);
-    if (e_->format->pb) avio_closep(&e_->format->pb);
-    if (progress_) progress_->end();
-    throw CaptureError(error_);
-  }
-  std::uint64_t size = bytes();
-  try {
-    e_->finish(machine_.vga->frames_displayed());
-    size = std::filesystem::file_size(path_);
-  } catch (const VideoError& err) {
-    error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
-  } catch (const std::filesystem::filesystem_error&) {
-  }
+  if (finished_) return;
+  finished_ = true;
+  std::uint64_t last = machine_.vga->frames_displayed();
+  queue_->give([this, last] {
+    if (failed_.load(std::memory_order_relaxed)) {
+      e_->close_after_failure();
+      return;
+    }
+    try {
+      e_->finish(last);
+    } catch (const VideoError& err) {
+      error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
+      failed_.store(true, std::memory_order_release);
+      e_->close_after_failure();
+    }
+    frames_.store(e_->next_output, std::memory_order_relaxed);
+  });
+  queue_->drain();
   if (progress_) {
-    if (error_.empty()) progress_->update(double(machine_.now()) / double(pc::kSecond), e_->next_output, size, true);
+    std::error_code ec;
+    std::uint64_t size = std::filesystem::file_size(path_, ec);
+    if (!failed_) progress_->update(double(machine_.now()) / double(pc::kSecond), frames_written(), ec ? 0 : size, true);
     else progress_->end();
   }
-  if (!error_.empty()) throw CaptureError(error_);
+  throw_if_failed();
 }
 
-std::uint64_t VideoFile::frames_written() const { return e_->next_output; }
-
-std::uint64_t VideoFile::bytes() const {
-  return e_->format && e_->format->pb ? std::uint64_t(std::max<std::int64_t>(0, avio_tell(e_->format->pb))) : 0;
-}
+std::uint64_t VideoFile::frames_written() const { return frames_.load(std::memory_order_relaxed); }
+std::uint64_t VideoFile::bytes() const { return bytes_.load(std::memory_order_relaxed); }
 
 }  // namespace host

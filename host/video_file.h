@@ -7,6 +7,7 @@
 //         disk plays even when the run could not finish the file.
 // Sound and picture start at the same instant: the start of the first frame.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "host/capture.h"
 #include "host/picture_watch.h"
 #include "host/progress_line.h"
+#include "host/work_queue.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -80,18 +82,24 @@ class VideoFile : public Capture {
 
  private:
   struct Encoding;
-  // Runs one step of the encoding; a failure is kept and thrown as a CaptureError.
+  // Hands one step of the encoding to the encoding thread; a failure there is kept,
+  // and thrown as a CaptureError at the next step or at finish().
   template <typename Step>
   void step(Step s);
+  void throw_if_failed() const;
 
   std::string path_;
   const pc::Machine& machine_;
-  std::unique_ptr<Encoding> e_;
-  std::string error_;
+  std::unique_ptr<Encoding> e_;  // the encoding thread's, once the header is written
+  std::string error_;            // written by the encoding thread before failed_
+  std::atomic<bool> failed_{false};
+  std::atomic<std::uint64_t> frames_{0}, bytes_{0};
+  bool finished_ = false;
   mutable PictureWatch watch_;
   mutable std::uint64_t asked_ = 0;  // the frame wants() looked at last, and its answer
   mutable bool answer_ = false;
   std::optional<ProgressLine> progress_;
+  std::optional<WorkQueue> queue_;  // last: it stops before the rest goes
 };
 
 }  // namespace host
