@@ -196,7 +196,7 @@ int Session::run() {
     std::fprintf(stderr, "%s: machine fault: %s\n", program_.name, fault.what());
     status_ = kStatusFault;
     status_stands_ = true;
-  } catch (const std::runtime_error& e) {  // a capture that failed, a SoundFont that will not load
+  } catch (const std::exception& e) {  // a capture that failed, the host out of memory, ...
     failed(e.what());
   }
   finish();
@@ -234,7 +234,7 @@ void Session::finish() {
   if (!flush_stdout(program_.name) && !status_stands_) status_ = kStatusHostError;
   try {
     m.audio->flush();
-  } catch (const CaptureError& e) {
+  } catch (const std::exception& e) {
     failed(e.what());
   }
   m.audio->on_samples = nullptr;
@@ -242,7 +242,7 @@ void Session::finish() {
   for (Slot& s : captures_) {
     try {
       s.capture->finish(*final_);
-    } catch (const CaptureError& e) {
+    } catch (const std::exception& e) {  // whatever it was, the next capture is finished too
       if (!s.failed) failed(e.what());
     }
     s.failed = true;
