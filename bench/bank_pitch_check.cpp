@@ -3,7 +3,8 @@
 // player's FM back end on the OPL2, and the same message on the General MIDI synth,
 // and prints for both the pitch (the harmonic root of the strong partials: within
 // 15 dB of the strongest, from 30 Hz up), the lowest and the strongest partial,
-// the interval of the pitches in semitones, and OCTAVE where it is 6 or more.
+// the interval of the pitches in semitones, and OCTAVE where it is 6 or more; and
+// how much louder the FM rendering's first 400 ms are, as the mixer puts both out.
 //   check_bank_pitch [SONG.mid | pN | kN ...]   the programs and keys the songs use,
 //   program N, percussion key N (all of them without arguments)
 #include <algorithm>
@@ -18,7 +19,6 @@
 #include "bench/spectrum.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
-#include "pc/midi_out.h"
 #include "players/midi/midi_song.h"
 #include "players/midi/opl_fm.h"
 
@@ -55,16 +55,30 @@ std::vector<double> render_fm(int channel, int program, int key) {
   return {left.begin() + std::ptrdiff_t(start), left.end()};
 }
 
+// The same through the MPU-401 in UART mode to the General MIDI synth, as the mixer
+// puts it out.
 std::vector<double> render_gm(int channel, int program, int key) {
-  std::unique_ptr<pc::MidiOut> synth = pc::open_midi_synth(kSoundFont, unsigned(kRate));
-  for (std::uint8_t b : {std::uint8_t(0xC0 | channel), std::uint8_t(program), std::uint8_t(0x90 | channel),
-                         std::uint8_t(key), std::uint8_t(100)})
-    synth->receive(b);
-  std::vector<float> lr(2 * std::size_t(0.6 * kRate), 0.0f);
-  synth->render(lr.data(), lr.size() / 2, 1.0f);
+  pc::Config cfg;
+  cfg.soundfont = kSoundFont;
+  pc::Machine m(cfg);
+  pc::Audio& audio = pc::install_sound(m);
   std::vector<double> left;
-  for (std::size_t i = 0; i < lr.size(); i += 2) left.push_back(lr[i]);
-  return left;
+  audio.on_samples = [&](const std::int16_t* lr, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) left.push_back(lr[2 * i] / 32768.0);
+  };
+  m.out(0x331, 0x3F);  // UART mode
+  m.in(0x330);
+  m.wait(10 * pc::kMillisecond);
+  std::size_t start = audio.frames_done();
+  for (std::uint8_t b : {std::uint8_t(0xC0 | channel), std::uint8_t(program), std::uint8_t(0x90 | channel),
+                         std::uint8_t(key), std::uint8_t(100)}) {
+    while (m.in(0x331) & 0x40) {
+    }
+    m.out(0x330, b);
+  }
+  m.wait(600 * pc::kMillisecond);
+  audio.flush();
+  return {left.begin() + std::ptrdiff_t(start), left.end()};
 }
 
 struct Partials {
@@ -101,17 +115,27 @@ Partials partials(const std::vector<double>& x, bool short_sound = false) {
   return r;
 }
 
+// The RMS level of the first 400 ms in dB of full scale.
+double level(const std::vector<double>& x) {
+  double energy = 0;
+  std::size_t n = std::min(x.size(), std::size_t(0.4 * kRate));
+  for (std::size_t i = 0; i < n; ++i) energy += x[i] * x[i];
+  return 10 * std::log10(energy / double(n) + 1e-24);
+}
+
 void compare(int channel, int program, int key, const std::string& name) {
-  Partials fm = partials(render_fm(channel, program, key)), gm = partials(render_gm(channel, program, key));
+  std::vector<double> fm_sound = render_fm(channel, program, key), gm_sound = render_gm(channel, program, key);
+  Partials fm = partials(fm_sound), gm = partials(gm_sound);
   if (fm.pitch == 0 || gm.pitch == 0) {
     std::printf("%-24s (silent: FM %.1f Hz, GM %.1f Hz)\n", name.c_str(), fm.pitch, gm.pitch);
     return;
   }
   double semis = 12 * std::log2(fm.pitch / gm.pitch);
   std::printf("%-24s pitch FM %7.1f GM %7.1f Hz %+6.1f semitones (lowest partial FM %7.1f GM %7.1f, strongest FM %7.1f "
-              "GM %7.1f, centroid %+6.1f semitones)%s\n",
+              "GM %7.1f, centroid %+6.1f semitones), level FM - GM %+5.1f dB%s\n",
               name.c_str(), fm.pitch, gm.pitch, semis, fm.lowest, gm.lowest, fm.strongest, gm.strongest,
-              12 * std::log2(fm.centroid / gm.centroid), std::fabs(semis) >= 6 ? "  OCTAVE" : "");
+              12 * std::log2(fm.centroid / gm.centroid), level(fm_sound) - level(gm_sound),
+              std::fabs(semis) >= 6 ? "  OCTAVE" : "");
 }
 
 void used_by(const char* path, std::set<int>& programs, std::set<int>& keys) {

@@ -1,7 +1,8 @@
 // The MIDI player's own work: a busy four-chord song (lead, bass, three-note pad,
 // arpeggio and drums on channel 10) played on the OPL2 from the player's timer
 // handler: per timer tick with the chip's output unheard, and a whole song with the
-// mixer rendering every sample, as a headless run does, or unheard.
+// mixer rendering every sample, as a headless run does, or unheard, beside the bare
+// FM core making as many samples.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,8 +10,14 @@
 #include <vector>
 
 #include "pc/audio.h"
+#include "pc/dos.h"
+#include "pc/opl2.h"
 #include "pc/machine.h"
 #include "players/midi/midi.h"
+
+extern "C" {
+#include <adplug/nukedopl.h>
+}
 
 namespace {
 
@@ -88,6 +95,7 @@ void StartSong(pc::Machine& m, const std::vector<std::uint8_t>& song) {
 // Host time per timer tick of the player (145.6 a second), chip output unheard.
 void BM_PlayerTick(benchmark::State& state) {
   pc::Machine m;
+  pc::install_dos(m);
   pc::install_sound(m);
   std::vector<std::uint8_t> song = BusySong(81);
   StartSong(m, song);
@@ -106,6 +114,7 @@ void BM_WholeSong(benchmark::State& state) {
   std::vector<std::uint8_t> song = BusySong(81);  // 162 s at 120 beats a minute
   for (auto _ : state) {
     pc::Machine m;
+    pc::install_dos(m);
     pc::Audio& audio = pc::install_sound(m);
     std::uint64_t frames = 0;
     if (state.range(0)) audio.on_samples = [&frames](const std::int16_t*, std::size_t n) { frames += n; };
@@ -118,5 +127,53 @@ void BM_WholeSong(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WholeSong)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The bare FM core making the same song's samples at the chip's rate, its register
+// writes at the samples they fell on: the floor under the whole song's rendering
+// above. The two side by side give the mixer's, the converter's and the player's share.
+struct WriteLog : pc::PortDevice {
+  struct Write {
+    pc::Time time;
+    std::uint8_t reg, value;
+  };
+  std::vector<Write> writes;
+  std::uint8_t index = 0;
+  std::uint8_t in(std::uint16_t port, pc::Time) override { return port == 0x388 ? 0x06 : 0xFF; }
+  void out(std::uint16_t port, std::uint8_t v, pc::Time now) override {
+    if (port == 0x388) index = v;
+    else writes.push_back({now, index, v});
+  }
+};
+
+void BM_BareCoreSameSamples(benchmark::State& state) {
+  std::vector<std::uint8_t> song = BusySong(81);
+  WriteLog log;
+  pc::Time end;
+  {
+    pc::Machine m;
+    pc::install_dos(m);
+    m.ports.map(0x388, 0x389, &log);
+    StartSong(m, song);
+    while (MidiIsPlaying()) m.wait(100 * pc::kMillisecond);
+    MidiShutdown();
+    end = m.now();
+  }
+  for (auto _ : state) {
+    opl3_chip chip;
+    OPL3_Reset(&chip, pc::Opl2::kSampleRate);
+    std::int64_t sum = 0;
+    std::size_t next = 0;
+    Bit16s s[2];
+    for (std::uint64_t n = 0; pc::Opl2::sample_time(n) < end; ++n) {
+      for (; next < log.writes.size() && log.writes[next].time <= pc::Opl2::sample_time(n); ++next)
+        OPL3_WriteReg(&chip, log.writes[next].reg, log.writes[next].value);
+      OPL3_Generate(&chip, s);
+      sum += s[0];
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["song_seconds"] = double(end) / pc::kSecond;
+}
+BENCHMARK(BM_BareCoreSameSamples)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
