@@ -11,11 +11,11 @@
 namespace pc {
 
 namespace {
-// Levels in 16-bit units. Full FM mixes and General MIDI mixes of the same song come
-// out within a few dB of each other, a busy tune of either kind under full scale; the sum
-// saturates rather than wraps.
+// Levels in 16-bit units: the FM and General MIDI renderings of each song come out
+// within about 1 LU of each other, every song's peaks under -1 dBFS
+// (scripts/check-loudness.sh measures them); the sum saturates rather than wraps.
 constexpr float kOplGain = 1.4f;
-constexpr float kMidiGain = 3.0f * 32767.0f;
+constexpr float kMidiGain = 2.93f * 32767.0f;
 __extension__ using Wide = __int128;
 
 std::int16_t saturate(float v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0f, 32767.0f))); }

@@ -44,13 +44,17 @@ const std::uint8_t* Record(int index) { return genmidi_bank + 8 + index * kRecor
 const std::uint8_t* VoiceData(const OplVoice& v) { return v.instrument + 4 + (v.second ? 16 : 0); }
 
 // Attenuation in the chip's 0.75 dB steps for a General MIDI gain of (x / 127)^2
-// per factor: 40 log10 of each of velocity, volume and expression.
+// per factor: 40 log10 of each of velocity, volume and expression, less kLift: the
+// chip's voices are quieter than a synth's, so the curve sits that much higher, up to
+// the instrument's own full level.
+constexpr double kLiftDb = 6.0;
+
 int Attenuation(const OplVoice& v) {
   const Channel& c = g_channel[v.channel];
   double gain = double(v.velocity) * c.volume * c.expression;
   if (gain <= 0) return 63;
-  double db = -40.0 * std::log10(gain / (127.0 * 127.0 * 127.0));
-  return int(db / 0.75 + 0.5);
+  double db = -40.0 * std::log10(gain / (127.0 * 127.0 * 127.0)) - kLiftDb;
+  return db <= 0 ? 0 : int(db / 0.75 + 0.5);
 }
 
 void WriteLevels(int index) {

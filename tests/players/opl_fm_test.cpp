@@ -132,8 +132,9 @@ TEST_F(OplFm, ResetControllersBringsDefaultsBack) {
   Control(0, 121, 0);
   EXPECT_EQ(Sounding(0, 69), 0) << "the pedal is up";
   EXPECT_NEAR(bent / Hz(v), std::exp2(2.0 / 12), 0.01) << "the bend is centred";
-  // expression back at 127: what is left is velocity 100 and the default volume 100, 8.3 dB
-  EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, 11);
+  // expression back at 127: what is left is velocity 100 and the default volume 100,
+  // 8.3 dB, less the FM curve's 6 dB lift
+  EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, 3);
 }
 
 TEST_F(OplFm, SustainPedalHoldsReleasedNotes) {
@@ -190,11 +191,13 @@ TEST_F(OplFm, PitchFollowsNoteAndBend) {
 }
 
 TEST_F(OplFm, LoudnessFollowsVelocityVolumeAndExpression) {
-  // Carrier level above the instrument's own (the piano's carrier is at 0), in 0.75 dB steps.
+  // Carrier level above the instrument's own (the piano's carrier is at 0), in 0.75 dB
+  // steps: the General MIDI curve 6 dB up, no louder than the instrument itself.
   struct Case {
     int velocity, volume, expression, steps;
   } cases[] = {
-      {127, 127, 127, 0}, {64, 127, 127, 16}, {127, 64, 127, 16}, {127, 127, 64, 16}, {1, 127, 127, 63}, {127, 0, 127, 63},
+      {127, 127, 127, 0}, {110, 127, 127, 0},  {64, 127, 127, 8},  {127, 64, 127, 8},
+      {127, 127, 64, 8},  {64, 64, 127, 24},   {1, 127, 127, 63},  {127, 0, 127, 63},
   };
   for (const Case& c : cases) {
     Control(0, 7, c.volume);
