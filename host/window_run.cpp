@@ -132,15 +132,21 @@ class Recorder {
   std::string file_;
 };
 
-// How evenly the frames came: the host time each was shown.
+// How evenly the frames came: the host time each was shown, and the time the machine
+// handed it over (its moment, as the machine's clock kept it).
 struct PresentLog {
-  std::vector<std::pair<std::uint64_t, Clock::time_point>> shown;
+  using Times = std::vector<std::pair<std::uint64_t, Clock::time_point>>;
+  Times shown, handed;
   void print() const {
-    std::vector<double> gaps;
-    for (std::size_t i = 1; i < shown.size(); ++i)
-      if (shown[i].first == shown[i - 1].first + 1)
-        gaps.push_back(std::chrono::duration<double, std::milli>(shown[i].second - shown[i - 1].second).count());
     std::fprintf(stderr, "frames shown: %zu\n", shown.size());
+    print_intervals("intervals between consecutive frames shown", shown);
+    print_intervals("intervals between consecutive frames handed over by the machine", handed);
+  }
+  static void print_intervals(const char* what, const Times& times) {
+    std::vector<double> gaps;
+    for (std::size_t i = 1; i < times.size(); ++i)
+      if (times[i].first == times[i - 1].first + 1)
+        gaps.push_back(std::chrono::duration<double, std::milli>(times[i].second - times[i - 1].second).count());
     if (gaps.empty()) return;
     std::sort(gaps.begin(), gaps.end());
     double sum = 0, squares = 0;
@@ -148,9 +154,8 @@ struct PresentLog {
     double mean = sum / double(gaps.size());
     auto at = [&](double q) { return gaps[std::size_t(q * double(gaps.size() - 1))]; };
     std::fprintf(stderr,
-                 "intervals between consecutive frames: %zu, mean %.3f ms, min %.3f, max %.3f, 1st-99th percentile "
-                 "%.3f-%.3f, deviation %.3f ms\n",
-                 gaps.size(), mean, gaps.front(), gaps.back(), at(0.01), at(0.99),
+                 "%s: %zu, mean %.3f ms, min %.3f, max %.3f, 1st-99th percentile %.3f-%.3f, deviation %.3f ms\n",
+                 what, gaps.size(), mean, gaps.front(), gaps.back(), at(0.01), at(0.99),
                  std::sqrt(std::max(0.0, squares / double(gaps.size()) - mean * mean)));
   }
 };
@@ -249,6 +254,7 @@ int run_window(const Options& o, const pc::Program& p) {
         window.present(*f);
         Clock::time_point now = Clock::now();
         log.shown.emplace_back(f->number, now);
+        log.handed.emplace_back(f->number, made);
         if (now - made > kLate) ++s.late_frames;
       }
     } else if (e.type == SDL_QUIT) {
