@@ -194,22 +194,27 @@ TEST_F(TinyRuns, FullStandardOutputIsAnError) {
 }
 
 // Runs TINY in a window on a virtual display of its own, with the dummy sound driver;
-// returns the result and the wall-clock seconds it took.
-std::pair<Result, double> RunInWindow(const std::string& args) {
+// returns the result and the wall-clock seconds it took. xvfb-run's own status may be
+// its clean-up's (5 when its folder would not go), so TINY's comes back in `status_file`.
+std::pair<Result, double> RunInWindow(const std::string& args, const fs::path& status_file) {
   // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
   // xvfb-run -a picks a free display number, but two started at once pick the same one:
   // start the search at a number of this process's own
   static int runs = 0;
   std::string server = " -n " + std::to_string(100 + (getpid() * 7 + runs++ * 131) % 800) + " ";
   auto start = std::chrono::steady_clock::now();
-  Result r = RunTiny(args, "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server);
+  Result r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "sh -c '" TINY_PATH " " +
+                      args + " 2>/dev/null; echo $? >" + status_file.string() + "'");
+  std::ifstream in(status_file);
+  r.status = -1;
+  in >> r.status;
   return {r, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
 }
 
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
   // --exit: the window closes when the program ends; the key at 30 s never comes
-  auto [r, seconds] = RunInWindow(std::string(kKeys) + ",30:Space --exit --screenshot=exit:" + At("end.txt"));
+  auto [r, seconds] = RunInWindow(std::string(kKeys) + ",30:Space --exit --screenshot=exit:" + At("end.txt"), At("status"));
   EXPECT_EQ(r.status, 7);
   // piped, the standard output is the program's own bytes; the screen it left is in the capture
   EXPECT_EQ(r.out, kOutput);
@@ -220,7 +225,7 @@ TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
 TEST_F(TinyRuns, WindowWaitsAtThePromptForAKey) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
   // the program ends at 1.7 s; the window shows the prompt until the key at 3.5 s
-  auto [r, seconds] = RunInWindow(std::string(kKeys) + ",3.5:Space --screenshot=exit:" + At("end.txt"));
+  auto [r, seconds] = RunInWindow(std::string(kKeys) + ",3.5:Space --screenshot=exit:" + At("end.txt"), At("status"));
   EXPECT_EQ(r.status, 7) << "the program's status, not the key's";
   EXPECT_EQ(r.out, kOutput);
   EXPECT_EQ(ReadFile(At("end.txt")), "TINY ENDS\n\nC:\\>\n" + std::string(22, '\n'));

@@ -20,9 +20,8 @@ struct Result {
   std::string out;
 };
 
-// `prefix` goes before the command, `errors` says where its stderr goes.
-inline Result RunTiny(const std::string& args, const std::string& prefix = "", const std::string& errors = "/dev/null") {
-  std::string command = prefix + TINY_PATH " " + args + " 2>" + errors;
+// Runs a shell command line: what it prints on stdout, and its exit status.
+inline Result RunShell(const std::string& command) {
   Result r;
   FILE* pipe = popen(command.c_str(), "r");
   char buf[4096];
@@ -30,6 +29,11 @@ inline Result RunTiny(const std::string& args, const std::string& prefix = "", c
   int raw = pclose(pipe);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+// `prefix` goes before the command, `errors` says where its stderr goes.
+inline Result RunTiny(const std::string& args, const std::string& prefix = "", const std::string& errors = "/dev/null") {
+  return RunShell(prefix + TINY_PATH " " + args + " 2>" + errors);
 }
 
 inline std::string ReadFile(const fs::path& p) {
