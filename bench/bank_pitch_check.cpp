@@ -19,6 +19,7 @@
 #include "bench/spectrum.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
+#include "host/midi_devices.h"
 #include "players/midi/midi_song.h"
 #include "players/midi/opl_fm.h"
 
@@ -59,7 +60,7 @@ std::vector<double> render_fm(int channel, int program, int key) {
 // puts it out.
 std::vector<double> render_gm(int channel, int program, int key) {
   pc::Config cfg;
-  cfg.soundfont = kSoundFont;
+  cfg.midi_out = [] { return host::open_midi_synth(kSoundFont, unsigned(kRate)); };
   pc::Machine m(cfg);
   pc::Audio& audio = pc::install_sound(m);
   std::vector<double> left;

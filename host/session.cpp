@@ -16,6 +16,7 @@
 #include "pc/audio.h"
 #include "pc/dos_prompt.h"
 #include "host/key_script.h"
+#include "host/midi_devices.h"
 #include "pc/mpu401.h"
 #include "pc/opl2.h"
 #include "pc/vga_status.h"
@@ -30,8 +31,8 @@ pc::Config config_for(const Options& o, const pc::Program& p, std::uint32_t cloc
   c.command_tail = o.command_tail;
   c.clock_hundredths = o.clock_hundredths.value_or(clock);
   c.free_memory_kb = o.free_memory_kb;
-  c.soundfont = o.soundfont;
-  c.midi_port = o.midi_port;
+  c.midi_out = [port = o.midi_port, soundfont = o.soundfont.empty() ? kDefaultSoundFont : o.soundfont,
+                rate = c.sample_rate] { return port.empty() ? open_midi_synth(soundfont, rate) : open_midi_port(port); };
   return c;
 }
 

@@ -14,6 +14,7 @@
 
 #include "pc/cpu.h"
 #include "pc/memory.h"
+#include "pc/midi_out.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/ports.h"
@@ -34,8 +35,7 @@ struct Config {
   std::string command_tail;          // what followed the name, as DOS stores it
   std::uint32_t clock_hundredths = 0;  // time of day at start, 1/100 s since midnight
   unsigned free_memory_kb = 560;       // conventional memory DOS can hand out
-  std::string soundfont;               // General MIDI SoundFont for the MPU-401's synth
-  std::string midi_port;               // a host ALSA MIDI port instead of the synth
+  MidiOutPlug midi_out;                // what the MPU-401's MIDI OUT is plugged into
   unsigned sample_rate = 48000;
 };
 

@@ -1,12 +1,9 @@
 #include "pc/midi_out.h"
 
-#include "pc/machine.h"
-
 namespace pc {
 
 namespace {
 constexpr std::uint8_t kSysEx = 0xF0, kEndOfSysEx = 0xF7, kFirstRealTime = 0xF8;
-const char* const kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 }  // namespace
 
 std::size_t midi_message_length(std::uint8_t status) {
@@ -58,11 +55,6 @@ void MidiOut::receive(std::uint8_t byte) {
     message(pending_.data(), pending_.size());
     pending_.clear();
   }
-}
-
-std::unique_ptr<MidiOut> open_midi_out(const Config& cfg) {
-  if (!cfg.midi_port.empty()) return open_midi_port(cfg.midi_port);
-  return open_midi_synth(cfg.soundfont.empty() ? kDefaultSoundFont : cfg.soundfont, cfg.sample_rate);
 }
 
 }  // namespace pc

@@ -1,17 +1,15 @@
-// What the MPU-401's MIDI OUT is plugged into: a General MIDI synthesizer that renders
-// samples for the mixer, or a MIDI port of the host. Both receive the byte stream and
-// act on each message when its last byte has arrived (running status, SysEx and
-// real-time bytes as a MIDI IN sees them).
+// What the MPU-401's MIDI OUT hands its bytes to: the host plugs in a General MIDI
+// synthesizer that renders samples for the mixer, or a MIDI port of the host. Each
+// receives the byte stream and acts on each message when its last byte has arrived
+// (running status, SysEx and real-time bytes as a MIDI IN sees them).
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <string>
 #include <vector>
 
 namespace pc {
-
-struct Config;
 
 class MidiOut {
  public:
@@ -34,11 +32,8 @@ class MidiOut {
 // How many bytes a message with this status byte has, status included (0: until F7).
 std::size_t midi_message_length(std::uint8_t status);
 
-// FluidSynth with the SoundFont at `soundfont`, rendering at `sample_rate`.
-std::unique_ptr<MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate);
-// An ALSA sequencer port, "client:port" or a port name; throws std::runtime_error.
-std::unique_ptr<MidiOut> open_midi_port(const std::string& port);
-// The port the machine is configured with, or else the synth with its SoundFont.
-std::unique_ptr<MidiOut> open_midi_out(const Config& cfg);
+// What the MIDI OUT is plugged into, made when the first byte goes out (the host's
+// synthesizer or port: host/midi_devices.h). With none the bytes go nowhere.
+using MidiOutPlug = std::function<std::unique_ptr<MidiOut>()>;
 
 }  // namespace pc

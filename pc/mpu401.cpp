@@ -12,7 +12,7 @@ constexpr std::uint8_t kStatusIdleBits = 0x3F;
 Mpu401::Mpu401(const Config& cfg) : cfg_(cfg) {}
 
 void Mpu401::open() {
-  if (!out_) out_ = open_midi_out(cfg_);
+  if (!out_ && cfg_.midi_out) out_ = cfg_.midi_out();
 }
 
 void Mpu401::drain(Time now) {
@@ -68,7 +68,7 @@ void Mpu401::out(std::uint16_t port, std::uint8_t value, Time now) {
 
 void Mpu401::deliver_until(Time t) {
   while (!cable_.empty() && cable_.front().arrives <= t) {
-    out_->receive(cable_.front().value);
+    if (out_) out_->receive(cable_.front().value);
     cable_.pop_front();
   }
 }

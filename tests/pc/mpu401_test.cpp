@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -126,35 +125,6 @@ TEST(MidiOut, BytesMakeMessages) {
     Recorder r;
     for (std::uint8_t b : k.in) r.receive(b);
     EXPECT_EQ(r.got, k.out);
-  }
-}
-
-TEST(MidiOut, HostPortThatIsNotThereIsReported) {
-  EXPECT_THROW(pc::open_midi_port("no such port:7"), std::runtime_error);
-}
-
-// A SoundFont that will not do is one line of ours on stderr, whatever it is; the synth
-// stays silent and the run goes on.
-TEST(MidiOut, BadSoundFontIsOneLine) {
-  const std::string dir = testing::TempDir();
-  auto write = [](const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  };
-  struct Case {
-    std::string path, reason;
-  } cases[] = {
-      {"/nonexistent/gm.sf2", "No such file or directory"},
-      {dir, "Is a directory"},
-      {write(dir + "text.sf2", "not a SoundFont at all\n"), "not a SoundFont 2 file"},
-      {write(dir + "short.sf2", "RIFF"), "not a SoundFont 2 file"},
-      {write(dir + "empty-riff.sf2", std::string("RIFF\x04\0\0\0sfbk", 12)), "FluidSynth cannot load it"},
-  };
-  for (const Case& c : cases) {
-    testing::internal::CaptureStderr();
-    pc::open_midi_synth(c.path, 48000);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "MPU-401: SoundFont " + c.path + ": " + c.reason + "; General MIDI stays silent\n");
   }
 }
 

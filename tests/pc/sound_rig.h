@@ -1,15 +1,22 @@
-// A machine with the sound devices attached, recording every sample the mixer hands on.
+// A machine with the sound devices attached, recording every sample the mixer hands on;
+// the MPU-401 feeds the General MIDI synth, as in a run of the front end.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
+#include "host/midi_devices.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
 
 struct SoundRig {
-  explicit SoundRig(pc::Config cfg = {}) : m(std::move(cfg)), audio(pc::install_sound(m)) {
+  static pc::Config with_synth(pc::Config cfg) {
+    if (!cfg.midi_out)
+      cfg.midi_out = [rate = cfg.sample_rate] { return host::open_midi_synth(host::kDefaultSoundFont, rate); };
+    return cfg;
+  }
+  explicit SoundRig(pc::Config cfg = {}) : m(with_synth(std::move(cfg))), audio(pc::install_sound(m)) {
     audio.on_samples = [this](const std::int16_t* lr, std::size_t frames) {
       samples.insert(samples.end(), lr, lr + 2 * frames);
     };

@@ -4,13 +4,13 @@
 
 #include <stdexcept>
 
-#include "pc/midi_out.h"
+#include "host/midi_devices.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
-class AlsaOut : public MidiOut {
+class AlsaOut : public pc::MidiOut {
  public:
   explicit AlsaOut(const std::string& port) {
     if (snd_seq_open(&seq_, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0)
@@ -53,6 +53,6 @@ class AlsaOut : public MidiOut {
 
 }  // namespace
 
-std::unique_ptr<MidiOut> open_midi_port(const std::string& port) { return std::make_unique<AlsaOut>(port); }
+std::unique_ptr<pc::MidiOut> open_midi_port(const std::string& port) { return std::make_unique<AlsaOut>(port); }
 
-}  // namespace pc
+}  // namespace host

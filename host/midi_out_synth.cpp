@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/midi_out.h"
+#include "host/midi_devices.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -34,7 +34,7 @@ std::string soundfont_fault(const std::string& path) {
 
 void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-class SynthOut : public MidiOut {
+class SynthOut : public pc::MidiOut {
  public:
   SynthOut(const std::string& soundfont, unsigned sample_rate) {
     // The synth's notices (a drum kit substituted, ...) would mix into the program's output.
@@ -104,8 +104,8 @@ class SynthOut : public MidiOut {
 
 }  // namespace
 
-std::unique_ptr<MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate) {
+std::unique_ptr<pc::MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate) {
   return std::make_unique<SynthOut>(soundfont, sample_rate);
 }
 
-}  // namespace pc
+}  // namespace host
