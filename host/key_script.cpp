@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "host/keynames.h"
 #include "host/when.h"
 #include "pc/keyboard.h"
-#include "pc/keynames.h"
 #include "pc/machine.h"
 #include "tools/excerpt.h"
 
@@ -24,7 +24,7 @@ void add_entry(std::string_view entry, std::vector<KeyEvent>& out) {
   bool press = true, release = true;
   if (!key.empty() && key[0] == '+') release = false, key.remove_prefix(1);
   else if (!key.empty() && key[0] == '-') press = false, key.remove_prefix(1);
-  std::optional<pc::KeyChord> chord = pc::parse_key(key);
+  std::optional<KeyChord> chord = parse_key(key);
   if (!when || !chord) fail();
   pc::Time t = when_time(*when);
   if (press) {

@@ -5,7 +5,7 @@
 
 #include "pc/bios_data.h"
 #include "pc/keyboard.h"
-#include "pc/keynames.h"
+#include "host/keynames.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -16,7 +16,7 @@ class BiosKeyboard : public ::testing::Test {
  protected:
   BiosKeyboard() : kb(install_keyboard(m)) { init_bios_data(m); }
   void type(const std::string& name) {
-    std::optional<KeyChord> chord = parse_key(name);
+    std::optional<host::KeyChord> chord = host::parse_key(name);
     ASSERT_TRUE(chord) << name;
     for (std::uint16_t mod : chord->modifiers) kb.key_down(mod);
     kb.key_down(chord->code);

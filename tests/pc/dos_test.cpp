@@ -5,7 +5,7 @@
 #include "pc/bios_data.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
-#include "pc/keynames.h"
+#include "host/keynames.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -29,7 +29,7 @@ class Dos : public ::testing::Test {
     return r;
   }
   void type(const char* name) {
-    std::optional<KeyChord> chord = parse_key(name);
+    std::optional<host::KeyChord> chord = host::parse_key(name);
     for (std::uint16_t mod : chord->modifiers) kb.key_down(mod);
     kb.key_down(chord->code);
     kb.key_up(chord->code);

@@ -1,4 +1,4 @@
-#include "pc/keynames.h"
+#include "host/keynames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -6,7 +6,7 @@
 
 #include "pc/keyboard.h"
 
-namespace pc {
+namespace host {
 
 namespace {
 
@@ -69,7 +69,7 @@ std::optional<KeyChord> parse_key(std::string_view name) {
   }
   if (rest == "break") {  // only Ctrl makes the Pause key send Break
     if (std::find(chord.modifiers.begin(), chord.modifiers.end(), kCtrl) == chord.modifiers.end()) return std::nullopt;
-    chord.code = Keyboard::kBreak;
+    chord.code = pc::Keyboard::kBreak;
     return chord;
   }
   auto code = key_code(rest);
@@ -78,4 +78,4 @@ std::optional<KeyChord> parse_key(std::string_view name) {
   return chord;
 }
 
-}  // namespace pc
+}  // namespace host

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "pc/keynames.h"
+#include "host/keynames.h"
 
-namespace pc {
+namespace host {
 namespace {
 
 TEST(KeyNames, NamesGiveMakeCodesAndModifiers) {
@@ -39,4 +39,4 @@ TEST(KeyNames, UnknownNamesAreRefused) {
 }
 
 }  // namespace
-}  // namespace pc
+}  // namespace host

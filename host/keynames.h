@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pc {
+namespace host {
 
 struct KeyChord {
   std::vector<std::uint16_t> modifiers;  // held around the key, in the order written
@@ -16,4 +16,4 @@ struct KeyChord {
 // Names are case-insensitive; nullopt for a name no key has.
 std::optional<KeyChord> parse_key(std::string_view name);
 
-}  // namespace pc
+}  // namespace host
