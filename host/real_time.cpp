@@ -12,7 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The sound queue's level at frame ends aims at this at first: the device takes
-// 512 frames (10.7 ms) at a time, the machine gives a frame's 14.3 ms at once.
+// 768 frames (16 ms) at a time, the machine gives a frame's 14.3 ms at once.
 constexpr double kTargetSeconds = 0.016;
 // Each time the queue runs dry the target rises by this much, up to kMostTarget.
 constexpr double kRaiseSeconds = 0.004, kMostTarget = 0.060;

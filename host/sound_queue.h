@@ -12,7 +12,7 @@
 namespace host {
 
 // Frames the device asks for at a time.
-constexpr std::size_t kDeviceFrames = 512;
+constexpr std::size_t kDeviceFrames = 768;
 
 class SoundQueue {
  public:

@@ -3,7 +3,7 @@
 # PulseAudio null sink (the window's queue plus the server's latency), after the whole
 # process is stopped for a second (SIGSTOP), with the sink suspended for 1.8 s (a sink
 # that starts late), and on SDL's disk driver with its delay set to run the device 6.7 %
-# fast and 3 % slow. Prints the window's --stats sound lines for each. Figures only.
+# fast and 6 % slow. Prints the window's --stats sound lines for each. Figures only.
 # Usage: scripts/window_latency_check.sh [PROGRAM] [DISPLAY]
 # Needs Xvfb, pulseaudio, pulseaudio-utils.
 set -euo pipefail
@@ -61,8 +61,8 @@ sleep 1.8; pactl suspend-sink test 0
 wait "$pid" || true
 report "$work/start"
 
-for delay in 10 11; do
-  echo "SDL's disk driver, SDL_DISKAUDIODELAY=$delay (its buffer is 10.67 ms)"
+for delay in 15 17; do
+  echo "SDL's disk driver, SDL_DISKAUDIODELAY=$delay (its buffer is 16 ms)"
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null SDL_DISKAUDIODELAY=$delay \
     "$program" --until=20 --exit --stats >/dev/null 2>"$work/disk$delay" || true
   report "$work/disk$delay"

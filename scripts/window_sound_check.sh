@@ -39,7 +39,9 @@ made = np.frombuffer(open(sys.argv[1], 'rb').read()[80:], dtype='<i2').reshape(-
 heard = np.frombuffer(open(sys.argv[2], 'rb').read(), dtype='<i2').reshape(-1, 2)
 block = 480  # 10 ms
 hb = heard.tobytes()
-offsets, missing, silent = {}, 0, 0
+offsets, missing, silent = {}, [], 0
+changes = []
+last_found = None
 expect = None
 for i in range(len(made) // block):
     b = made[i * block:(i + 1) * block]
@@ -58,14 +60,24 @@ for i in range(len(made) // block):
         if k >= 0:
             at = k // 4 - i * block
     if at is None:
-        missing += 1
+        missing.append(i)
         continue
+    if expect is not None and at != expect:
+        changes.append((i, at - expect))
     offsets[at] = offsets.get(at, 0) + 1
     expect = at
+    last_found = i
 found = sum(offsets.values())
+missing_n = len(missing)
 print(f"made: {len(made) / 48000:.2f} s, heard: {len(heard) / 48000:.2f} s")
-print(f"non-silent 10 ms blocks: {found + missing}, found: {found}, not found (dropped): {missing}, silent: {silent}")
+print(f"non-silent 10 ms blocks: {found + missing_n}, found: {found}, not found: {missing_n}, silent: {silent}")
+if missing:
+    print("  not found at (s):", " ".join(f"{i / 100:.2f}" for i in missing[:20]))
+print("  offset changes at (s, frames):", " ".join(f"{i / 100:.2f}:{d:+d}" for i, d in changes[:20]) or "none")
+last_sound = max([i for i in range(len(made) // block) if np.abs(made[i * block:(i + 1) * block].astype(np.int32)).max() >= 4], default=None)
+print(f"  last non-silent block at {last_sound / 100 if last_sound is not None else 0:.2f} s: "
+      f"{'heard' if last_found == last_sound else 'not heard'} (the queue played out at exit)")
 print("offsets (frames: blocks):", ", ".join(f"{o}: {n}" for o, n in sorted(offsets.items())))
-print(f"constant offset: {'yes' if len(offsets) == 1 and missing == 0 else 'no'}; "
+print(f"constant offset: {'yes' if len(offsets) == 1 and missing_n == 0 else 'no'}; "
       f"inserted silences: {max(0, len(offsets) - 1)}")
 PY
