@@ -52,6 +52,12 @@ void Machine::sti() {
 }
 
 void Machine::take_interrupts() {
+  struct Taking {  // the loop up the stack takes what the handlers' IRETs leave
+    bool& flag;
+    bool was;
+    ~Taking() { flag = was; }
+  } taking{taking_, taking_};
+  taking_ = true;
   while (cpu.interrupts_enabled && pic.pending()) {
     int vec = pic.acknowledge();
     Regs r;
@@ -72,15 +78,20 @@ void Machine::call_far(FarPtr target, Regs& r) {
   bool flag = cpu.interrupts_enabled;
   cpu.interrupts_enabled = false;
   ++depth_;
-  struct Leave {
-    Machine& m;
-    bool flag;
-    ~Leave() {
-      --m.depth_;
-      m.cpu.interrupts_enabled = flag;  // IRET restores the flags
-    }
-  } leave{*this, flag};
-  (*routine)(r);
+  {
+    struct Leave {
+      Machine& m;
+      bool flag;
+      ~Leave() {
+        --m.depth_;
+        m.cpu.interrupts_enabled = flag;  // IRET restores the flags
+      }
+    } leave{*this, flag};
+    (*routine)(r);
+  }
+  // With the flag back on, a request that came during the call is taken before the
+  // caller's next instruction, as after a real IRET.
+  if (!taking_) deliver_interrupts();
 }
 
 void Machine::out16(std::uint16_t port, std::uint16_t value) {

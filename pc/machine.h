@@ -177,6 +177,7 @@ class Machine {
 
   Config cfg_;
   int depth_ = 0;
+  bool taking_ = false;  // take_interrupts() is running further up
 };
 
 }  // namespace pc

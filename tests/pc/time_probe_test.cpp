@@ -120,5 +120,24 @@ TEST(ProbeLoops, AKeyPollingLoopEndsWhenTheKeyComes) {
   }
 }
 
+TEST(ProbeLoops, ALoopOfTimeOfDayCallsSeesTheClockMove) {
+  // nothing but INT 21h 2Ch: the timer's interrupts come in as each call returns
+  Machine m;
+  assemble(m);
+  pc::Run run{m};
+  Regs r;
+  r.ax = 0x2C00;
+  int86(0x21, r);
+  std::uint16_t first = r.dx;
+  int calls = 0;
+  do {
+    r.ax = 0x2C00;
+    int86(0x21, r);
+    ++calls;
+  } while (r.dx == first && calls < 1000000);
+  EXPECT_NE(r.dx, first);
+  EXPECT_LT(m.now(), 200 * kMillisecond) << "within a BIOS tick or two";
+}
+
 }  // namespace
 }  // namespace pc
