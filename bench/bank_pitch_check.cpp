@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "bench/spectrum.h"
+#include "host/midi_devices.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
-#include "host/midi_devices.h"
+#include "pc/program.h"
 #include "players/midi/midi_song.h"
 #include "players/midi/opl_fm.h"
 
@@ -41,6 +42,7 @@ std::vector<double> steady(const std::vector<double>& x, bool short_sound) {
 
 std::vector<double> render_fm(int channel, int program, int key) {
   pc::Machine m;
+  pc::Run run{m};
   pc::Audio& audio = pc::install_sound(m);
   std::vector<double> left;
   audio.on_samples = [&](const std::int16_t* lr, std::size_t n) {
@@ -143,6 +145,7 @@ void used_by(const char* path, std::set<int>& programs, std::set<int>& keys) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
   pc::Machine m;
+  pc::Run run{m};
   m.mem.write(pc::FarPtr{0x3000, 0}, b.data(), b.size());
   midi::Song song;
   if (!midi::OpenSong(pc::FarPtr{0x3000, 0}.linear(), song)) return;

@@ -12,6 +12,7 @@
 #include "pc/audio.h"
 #include "pc/dos.h"
 #include "pc/opl2.h"
+#include "pc/program.h"
 #include "pc/machine.h"
 #include "players/midi/midi.h"
 
@@ -95,6 +96,7 @@ void StartSong(pc::Machine& m, const std::vector<std::uint8_t>& song) {
 // Host time per timer tick of the player (145.6 a second), chip output unheard.
 void BM_PlayerTick(benchmark::State& state) {
   pc::Machine m;
+  pc::Run run{m};
   pc::install_dos(m);
   pc::install_sound(m);
   std::vector<std::uint8_t> song = BusySong(81);
@@ -114,6 +116,7 @@ void BM_WholeSong(benchmark::State& state) {
   std::vector<std::uint8_t> song = BusySong(81);  // 162 s at 120 beats a minute
   for (auto _ : state) {
     pc::Machine m;
+    pc::Run run{m};
     pc::install_dos(m);
     pc::Audio& audio = pc::install_sound(m);
     std::uint64_t frames = 0;
@@ -151,6 +154,7 @@ void BM_BareCoreSameSamples(benchmark::State& state) {
   pc::Time end;
   {
     pc::Machine m;
+    pc::Run run{m};
     pc::install_dos(m);
     m.ports.map(0x388, 0x389, &log);
     StartSong(m, song);

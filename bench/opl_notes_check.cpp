@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "players/midi/midi_clock.h"
 #include "players/midi/midi_song.h"
 #include "players/midi/opl_fm.h"
@@ -51,6 +52,7 @@ void Check(const char* path) {
     return;
   }
   pc::Machine m;
+  pc::Run run{m};
   QuietOpl opl;
   m.ports.map(0x388, 0x389, &opl);
   m.mem.write(pc::FarPtr{0x3000, 0}, bytes.data(), bytes.size());

@@ -13,6 +13,7 @@
 #include "pc/audio.h"
 #include "pc/machine.h"
 #include "pc/opl2.h"
+#include "pc/program.h"
 #include "players/midi/midi.h"
 
 namespace {
@@ -20,7 +21,7 @@ namespace {
 constexpr double kRate = 48000;
 
 struct Rig {
-  Rig() : audio(pc::install_sound(m)) {
+  Rig() : run(m), audio(pc::install_sound(m)) {
     audio.on_samples = [this](const std::int16_t* lr, std::size_t n) {
       for (std::size_t i = 0; i < n; ++i) {
         left.push_back(lr[2 * i] / 32768.0);
@@ -33,6 +34,7 @@ struct Rig {
     m.out(0x389, value);
   }
   pc::Machine m;
+  pc::Run run{m};
   pc::Audio& audio;
   std::vector<double> left;
   bool same = true;

@@ -71,6 +71,19 @@ void WriteLevels(int index) {
   Write(std::uint8_t(0x43 + slot), level(d + kCarrier, atten));
 }
 
+// How loud a voice starts and how its carrier's envelope falls, for the choice of a
+// voice to take: the decay rate r takes the level down 96 dB in about 39 s / 2^(r-1),
+// to the sustain level (3 dB steps) when the carrier sustains, to silence when not.
+void Reckon(OplVoice& v) {
+  const std::uint8_t* carrier = VoiceData(v) + kCarrier;
+  constexpr double kTickSeconds = 8192.0 / 1193182.0;
+  int rate = carrier[1] & 0x0F;
+  bool sustains = carrier[0] & 0x20;
+  v.level_db = float(0.75 * ((carrier[5] & 0x3F) + Attenuation(v)));
+  v.fall_db = rate ? float(96.0 * kTickSeconds / (39.28 / std::exp2(rate - 1))) : 0.0f;
+  v.floor_db = sustains ? float(3 * (carrier[2] >> 4)) : 96.0f;
+}
+
 void LoadInstrument(int index) {
   OplVoice& v = g_opl_voice[index];
   const std::uint8_t* d = VoiceData(v);
@@ -152,6 +165,7 @@ void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity
   v.keyed = true;
   v.age = ++g_events;
   v.moment = g_opl_moment;
+  Reckon(v);
   LoadInstrument(index);
   WriteLevels(index);
   WritePitch(index, true);

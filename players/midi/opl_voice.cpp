@@ -1,5 +1,7 @@
 #include "players/midi/opl_voice.h"
 
+#include <algorithm>
+
 #include "pc/program.h"
 
 namespace midi {
@@ -22,6 +24,25 @@ int Oldest(Take take) {
 bool Earlier(const OplVoice& o) { return o.moment != g_opl_moment; }
 bool Drum(const OplVoice& o) { return o.channel == kPercussionChannel; }
 
+// Its attenuation now, in dB, rounded to whole dB so that near equals go by age.
+int Quietness(const OplVoice& o) {
+  float fall = std::min(o.fall_db * float(g_opl_moment - o.moment), o.floor_db);
+  return int(o.level_db + fall);
+}
+
+// Of the notes keyed before this tick, the quietest (the oldest of equals), or -1.
+int Quietest() {
+  int best = -1;
+  for (int v = 0; v < kOplVoices; ++v) {
+    const OplVoice& o = g_opl_voice[v];
+    if (!Earlier(o)) continue;
+    if (best < 0 || Quietness(o) > Quietness(g_opl_voice[best]) ||
+        (Quietness(o) == Quietness(g_opl_voice[best]) && o.age < g_opl_voice[best].age))
+      best = v;
+  }
+  return best;
+}
+
 }  // namespace
 
 int OplFreeVoice() {
@@ -32,8 +53,7 @@ int OplChooseVoice(int channel) {
   int v = OplFreeVoice();
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.sustained; });
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.second; });
-  if (v < 0) v = Oldest([](const OplVoice& o) { return Earlier(o) && Drum(o); });
-  if (v < 0) v = Oldest(Earlier);
+  if (v < 0) v = Quietest();
   if (v < 0 && channel != kPercussionChannel) v = Oldest(Drum);
   return v;
 }

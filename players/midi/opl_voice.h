@@ -20,6 +20,9 @@ struct OplVoice {
   bool sustained = false;   // key released while the sustain pedal is down
   std::uint32_t age = 0;    // when it was keyed on or off, in voice events
   std::uint32_t moment = 0; // the player's tick it was keyed on in
+  // How loud it still is, as the player reckons: its attenuation at key on (dB), how
+  // much its carrier's envelope falls each tick, and where that fall stops.
+  float level_db = 0, fall_db = 0, floor_db = 0;
   std::uint8_t block_fnum_hi = 0;  // what register B0h holds, less the key bit
 };
 
@@ -29,8 +32,9 @@ extern std::uint32_t g_opl_moment;
 
 // The voice a new note on `channel` takes, or -1 to drop the note: a free voice first
 // (the one released longest ago, its tail the quietest), then one held only by the
-// pedal, then a second voice of a double instrument, then the oldest note keyed
-// before this tick (a drum's first, its sound mostly gone). A note keyed in this tick
+// pedal, then a second voice of a double instrument, then the quietest note keyed
+// before this tick by its envelope's reckoned fall (a decayed drum or piano note
+// before a held flute), the oldest of equals. A note keyed in this tick
 // is never taken, so that every note is heard, except that a melody note takes a
 // drum's voice before it goes unheard itself.
 int OplChooseVoice(int channel);

@@ -50,7 +50,8 @@ class OplFm : public ::testing::Test {
 };
 
 TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
-  // A step: a new player tick (ch -1), a note on, or a note off (velocity 0).
+  // A step: a new player tick (ch -1), a note on, a note off (velocity 0), or a
+  // program change (velocity -1, the program in `note`).
   struct Step {
     int ch, note, vel;
   };
@@ -82,12 +83,19 @@ TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
         {0, 65, 100}, {0, 66, 100}, kTick, {1, 80, 100}},
        {{1, 80}, {0, 50}, {0, 66}},
        {{9, 36}}},
+      {"a decayed xylophone note goes before an older held flute note",
+       then(nine(0, 60, {{0, 73, -1}, {1, 13, -1}}),
+            {{0, 68, 0}, {1, 84, 100}, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick,
+             kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, {2, 90, 100}}),
+       {{2, 90}, {0, 60}, {0, 67}},
+       {{1, 84}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     midi::OplReset(0x388);
     for (const Step& st : c.steps) {
       if (st.ch < 0) midi::OplNextTick();
+      else if (st.vel < 0) midi::OplMessage(std::uint8_t(0xC0 | st.ch), std::uint8_t(st.note), 0);
       else if (st.vel) On(st.ch, st.note, st.vel);
       else Off(st.ch, st.note);
     }
