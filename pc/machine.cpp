@@ -30,7 +30,15 @@ void Machine::set_vector(std::uint8_t n, FarPtr p) {
   mem.set_w(0, std::uint16_t(n * 4 + 2), p.seg);
 }
 
+std::uint8_t Machine::read(std::uint16_t port) {
+  std::uint8_t v = ports.in(port, sched.now);
+  PortDevice* dev = ports.owner(port);
+  held_ = {port, v, dev ? dev->read_holds_until(port, sched.now) : sched.now};
+  return v;
+}
+
 void Machine::run_timers_until(Time t) {
+  held_.until = 0;  // a timer may change what a device reads
   for (;;) {
     Scheduler::Timer* next = sched.next();
     Time goal = std::min(next ? next->when : kNever, t);

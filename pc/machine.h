@@ -82,11 +82,13 @@ class Machine {
   std::uint8_t in(std::uint16_t port) {
     ++port_accesses;
     pass(port_cost);
-    return ports.in(port, sched.now);
+    if (port == held_.port && sched.now < held_.until) return held_.value;
+    return read(port);
   }
   void out(std::uint16_t port, std::uint8_t value) {
     ++port_accesses;
     pass(port_cost);
+    held_.until = 0;
     ports.out(port, value, sched.now);
   }
   // A 16-bit OUT: low byte to `port`, high byte to `port + 1`.
@@ -170,12 +172,20 @@ class Machine {
   }
   void run_timers_until(Time t);
   void take_interrupts();
+  std::uint8_t read(std::uint16_t port);
 
   [[noreturn]] static void no_machine();
   friend class Run;
   static inline Machine* current_ = nullptr;
 
   Config cfg_;
+  // The last read, while the device says it holds: a polling loop's repeats are
+  // answered here, each at its bus time.
+  struct {
+    std::uint16_t port = 0;
+    std::uint8_t value = 0;
+    Time until = 0;
+  } held_;
   int depth_ = 0;
   bool taking_ = false;  // take_interrupts() is running further up
 };

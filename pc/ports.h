@@ -13,6 +13,10 @@ class PortDevice {
   virtual ~PortDevice() = default;
   virtual std::uint8_t in(std::uint16_t port, Time now) = 0;
   virtual void out(std::uint16_t port, std::uint8_t value, Time now) = 0;
+  // Until when a read of `port` gives the value it gives at `now` and does nothing that
+  // a second read would not do, as long as no port is written and no timer fires. The
+  // machine answers repeated reads before then itself; each still costs its bus time.
+  virtual Time read_holds_until(std::uint16_t /*port*/, Time now) { return now; }
 };
 
 class PortBus {

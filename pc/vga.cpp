@@ -36,6 +36,12 @@ std::uint8_t Vga::in(std::uint16_t port, Time now) {
   return status_.value;
 }
 
+Time Vga::read_holds_until(std::uint16_t port, Time now) {
+  if (port != 0x3DA) return now;
+  update_status(now);
+  return status_.until;
+}
+
 void Vga::out(std::uint16_t port, std::uint8_t value, Time now) {
   if (PortDevice* g = group(port)) {
     registers_change(now);

@@ -46,6 +46,8 @@ class Vga : public PortDevice {
   // so that the beam knows on which line each write happened.
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
+  // The input status holds until the beam moves on to its next change.
+  Time read_holds_until(std::uint16_t port, Time now) override;
 
   // Starts the beam's events: frame start (preset row scan latch), end of display
   // (on_frame), vertical retrace start (start address latch).

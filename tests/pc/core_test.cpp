@@ -101,5 +101,46 @@ TEST(Polling, EveryReadCostsItsBusTimeEvenWhereNothingChanges) {
   EXPECT_EQ(m.now(), Time(m.port_accesses) * m.port_cost);
 }
 
+// A port whose reads hold for 100 us at a time; it counts the reads that reach it.
+struct Holding : PortDevice {
+  int reads = 0;
+  std::uint8_t in(std::uint16_t, Time now) override {
+    ++reads;
+    return std::uint8_t(now / (100 * kMicrosecond));
+  }
+  void out(std::uint16_t, std::uint8_t, Time) override {}
+  Time read_holds_until(std::uint16_t, Time now) override { return (now / (100 * kMicrosecond) + 1) * 100 * kMicrosecond; }
+};
+
+TEST(Polling, RepeatedReadsOfAHoldingPortAreAnsweredByTheMachineAtTheirBusTime) {
+  struct Case {
+    const char* what;
+    void (*between)(Machine&, Scheduler::Timer&);
+    int reads;  // that reach the device, of two
+  };
+  const Case cases[] = {
+      {"nothing", [](Machine&, Scheduler::Timer&) {}, 1},
+      {"a write to another port", [](Machine& m, Scheduler::Timer&) { m.out(0x301, 0); }, 2},
+      {"a timer firing", [](Machine& m, Scheduler::Timer& t) { t.at(m.now() + kMicrosecond); }, 2},
+      {"the hold running out", [](Machine& m, Scheduler::Timer&) { m.wait_until(100 * kMicrosecond); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    m.cli();  // no BIOS clock in the way
+    Holding dev;
+    m.ports.map(0x300, 0x300, &dev);
+    Scheduler::Timer& timer = m.sched.add([] {});
+    m.wait_until(10 * kMicrosecond);
+    EXPECT_EQ(m.in(0x300), 0);
+    c.between(m, timer);
+    Time before = m.now();
+    std::uint8_t second = m.in(0x300);
+    EXPECT_EQ(m.now() - before, m.port_cost);
+    EXPECT_EQ(second, std::uint8_t(m.now() / (100 * kMicrosecond)));
+    EXPECT_EQ(dev.reads, c.reads);
+  }
+}
+
 }  // namespace
 }  // namespace pc
