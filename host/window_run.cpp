@@ -237,9 +237,9 @@ int run_window(const Options& o, const pc::Program& p) {
   bool paused = false, muted = false, recording = false;
   auto retitle = [&] {
     std::string t = name;
-    if (paused) t += " \u2014 paused";
-    if (muted) t += " \u2014 muted";
-    if (recording) t += " \u2014 recording sound";
+    if (paused) t += " - paused";
+    if (muted) t += " - muted";
+    if (recording) t += " - recording sound";
     window.set_title(t);
   };
   PresentLog log;
