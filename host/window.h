@@ -42,6 +42,9 @@ class Window {
   };
   Area area() const { return area_; }
   bool on_gpu() const { return renderer_ != nullptr; }
+  // The X server connection's file descriptor, readable when host events come; -1
+  // where SDL does not run on X11.
+  int event_fd() const;
 
  private:
   void release();

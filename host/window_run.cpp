@@ -1,9 +1,12 @@
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -36,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 
 // A frame shown this much after the machine displayed it counts as late.
 constexpr auto kLate = std::chrono::milliseconds(15);
+// The window's thread looks at the host's events at least this often (ms); where it
+// cannot watch the X server's connection, this often.
+constexpr int kEventLook = 100, kEventLookBlind = 8;
 // At the DOS prompt after the program, the machine looks for a key this often.
 constexpr pc::Time kPromptStep = 10 * pc::kMillisecond;
 
@@ -47,34 +53,55 @@ std::uint32_t local_time_hundredths() {
   return std::uint32_t(((local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec) * 100 + now.tv_nsec / 10'000'000);
 }
 
-// The newest frame the machine displayed, waiting for the window's thread.
+// The newest frame the machine displayed, waiting for the window's thread, which sleeps
+// on the box's file descriptor and the X server's at once: a frame wakes it without a
+// round trip through the server, and no time passes polling for keys.
 class FrameBox {
  public:
-  explicit FrameBox(Uint32 event) : event_(event) {}
+  FrameBox() : fd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    if (fd_ < 0) throw std::runtime_error("window: no eventfd");
+  }
+  ~FrameBox() { ::close(fd_); }
+  FrameBox(const FrameBox&) = delete;
+  FrameBox& operator=(const FrameBox&) = delete;
+
   void put(pc::Frame f) {
     std::lock_guard lock(mutex_);
-    bool waiting = frame_.has_value();
     frame_ = std::move(f);
     made_ = Clock::now();
-    if (!waiting) {
-      SDL_Event e{};
-      e.type = event_;
-      SDL_PushEvent(&e);
-    }
+    signal();
   }
-  std::optional<pc::Frame> take(Clock::time_point& made) {
+  // The machine's run is over.
+  void close() {
     std::lock_guard lock(mutex_);
+    closed_ = true;
+    signal();
+  }
+  int fd() const { return fd_; }
+  // The frame waiting, if one is; `closed` tells whether the run is over.
+  std::optional<pc::Frame> take(Clock::time_point& made, bool& closed) {
+    std::lock_guard lock(mutex_);
+    std::uint64_t count;
+    while (read(fd_, &count, sizeof count) > 0) {
+    }
     std::optional<pc::Frame> f;
     f.swap(frame_);
     made = made_;
+    closed = closed_;
     return f;
   }
 
  private:
-  Uint32 event_;
+  void signal() {
+    std::uint64_t one = 1;
+    while (write(fd_, &one, sizeof one) < 0 && errno == EINTR) {
+    }
+  }
+  int fd_;
   std::mutex mutex_;
   std::optional<pc::Frame> frame_;
   Clock::time_point made_;
+  bool closed_ = false;
 };
 
 // Recording the sound on request (Ctrl+F6): the machine's thread writes, the window's
@@ -182,7 +209,6 @@ int run_window(const Options& o, const pc::Program& p) {
   std::string name = p.name;
   for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
   Window window(name, o.scale, o.fullscreen);
-  const Uint32 frame_event = SDL_RegisterEvents(2), done_event = frame_event + 1;
   Session s(o, p, local_time_hundredths());
   pc::Machine& m = s.machine();
   const unsigned rate = m.config().sample_rate;
@@ -197,7 +223,7 @@ int run_window(const Options& o, const pc::Program& p) {
 
   s.recordable = true;
   clock.on_record = [&s] { s.toggle_recording(); };
-  FrameBox box(frame_event);
+  FrameBox box;
   s.present = [&box](pc::Frame f) { box.put(std::move(f)); };
   Recorder recorder(name, rate);
   s.play = [&](const std::int16_t* lr, std::size_t n) {
@@ -229,9 +255,7 @@ int run_window(const Options& o, const pc::Program& p) {
     } catch (...) {
       failure = std::current_exception();
     }
-    SDL_Event e{};
-    e.type = done_event;
-    SDL_PushEvent(&e);
+    box.close();
   });
 
   bool paused = false, muted = false, recording = false;
@@ -243,54 +267,55 @@ int run_window(const Options& o, const pc::Program& p) {
     window.set_title(t);
   };
   PresentLog log;
-  for (bool running = true; running;) {
-    SDL_Event e;
-    if (!SDL_WaitEvent(&e)) continue;
-    if (e.type == done_event) {
-      running = false;
-    } else if (e.type == frame_event) {
-      Clock::time_point made;
-      if (std::optional<pc::Frame> f = box.take(made)) {
-        window.present(*f);
-        Clock::time_point now = Clock::now();
-        log.shown.emplace_back(f->number, now);
-        log.handed.emplace_back(f->number, made);
-        if (now - made > kLate) ++s.late_frames;
-      }
-    } else if (e.type == SDL_QUIT) {
-      link.close();
-    } else if (e.type == SDL_WINDOWEVENT) {
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.redraw();
-    } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
-      const SDL_Keysym& k = e.key.keysym;
-      HostAction action = host_action(k.scancode, k.mod);
-      if (action != HostAction::none) {
-        if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
-        switch (action) {
-          case HostAction::pause: link.set_paused(paused = !paused); break;
-          case HostAction::mute: audio.queue().set_muted(muted = !muted); break;
-          case HostAction::record_sound: recording = recorder.toggle(); break;
-          case HostAction::fullscreen: window.toggle_fullscreen(); break;
-          case HostAction::record_video: link.request_recording(); break;
-          case HostAction::screenshot:
-            if (window.last().number) {
-              std::string file = numbered_file(name, ".png");
-              try {
-                write_screenshot(window.last(), file);
-                std::fprintf(stderr, "screenshot: %s\n", file.c_str());
-              } catch (const std::exception& x) {
-                std::fprintf(stderr, "%s\n", x.what());
+  const int x_fd = window.event_fd();
+  for (bool closed = false; !closed;) {
+    // a frame, or the X server's events, or (without an X connection to watch) a while
+    pollfd wait[2] = {{box.fd(), POLLIN, 0}, {x_fd, POLLIN, 0}};
+    poll(wait, x_fd >= 0 ? 2 : 1, x_fd >= 0 ? kEventLook : kEventLookBlind);
+    Clock::time_point made;
+    if (std::optional<pc::Frame> f = box.take(made, closed)) {
+      window.present(*f);
+      Clock::time_point now = Clock::now();
+      log.shown.emplace_back(f->number, now);
+      log.handed.emplace_back(f->number, made);
+      if (now - made > kLate) ++s.late_frames;
+    }
+    for (SDL_Event e; SDL_PollEvent(&e);) {
+      if (e.type == SDL_QUIT) {
+        link.close();
+      } else if (e.type == SDL_WINDOWEVENT) {
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window.redraw();
+      } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+        const SDL_Keysym& k = e.key.keysym;
+        HostAction action = host_action(k.scancode, k.mod);
+        if (action != HostAction::none) {
+          if (e.type != SDL_KEYDOWN || e.key.repeat) continue;
+          switch (action) {
+            case HostAction::pause: link.set_paused(paused = !paused); break;
+            case HostAction::mute: audio.queue().set_muted(muted = !muted); break;
+            case HostAction::record_sound: recording = recorder.toggle(); break;
+            case HostAction::fullscreen: window.toggle_fullscreen(); break;
+            case HostAction::record_video: link.request_recording(); break;
+            case HostAction::screenshot:
+              if (window.last().number) {
+                std::string file = numbered_file(name, ".png");
+                try {
+                  write_screenshot(window.last(), file);
+                  std::fprintf(stderr, "screenshot: %s\n", file.c_str());
+                } catch (const std::exception& x) {
+                  std::fprintf(stderr, "%s\n", x.what());
+                }
               }
-            }
-            break;
-          case HostAction::none: break;
+              break;
+            case HostAction::none: break;
+          }
+          retitle();
+          continue;
         }
-        retitle();
-        continue;
+        if (e.key.repeat || paused) continue;  // the PC's keyboard repeats by itself
+        if (std::uint16_t code = pc_key_code(k.scancode, k.mod & KMOD_CTRL))
+          link.key({code, e.type == SDL_KEYDOWN});
       }
-      if (e.key.repeat || paused) continue;  // the PC's keyboard repeats by itself
-      if (std::uint16_t code = pc_key_code(k.scancode, k.mod & KMOD_CTRL))
-        link.key({code, e.type == SDL_KEYDOWN});
     }
   }
   machine.join();
