@@ -258,6 +258,7 @@ TEST(Opl2Sound, EveryChannelIsHeardAlikeOnBothSides) {
     bool same = true;
     for (std::size_t f = 0; f < r.frames(); ++f) same = same && r.samples[2 * f] == r.samples[2 * f + 1];
     EXPECT_TRUE(same) << "the chip has one output";
+    EXPECT_EQ(r.audio.short_frames(), 0u) << "the converter kept up with the mixer";
   }
 }
 
