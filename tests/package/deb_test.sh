@@ -50,6 +50,13 @@ for group in "${groups[@]}"; do
   done
   [ -n "$ok" ] || fail "not installed here: $group"
 done
+# the SoundFont the programs read by default (their manual page names it) comes with a
+# package the .deb names
+dpkg-deb -x "$deb" "$scratch/unpacked"
+soundfont=$(zcat "$scratch/unpacked/usr/share/man/man1/textmenu.1.gz" | grep -oE '/usr/share/sounds/sf[23]/[A-Za-z0-9_.-]+\.sf[23]' | sort -u)
+[ -n "$soundfont" ] && [ "$(echo "$soundfont" | wc -l)" -eq 1 ] || fail "not one default SoundFont in textmenu.1: $soundfont"
+owner=$(dpkg -S "$(realpath "$soundfont")" | cut -d: -f1)
+[[ ", $depends," == *", $owner,"* || ", $depends," == *", $owner "* ]] || fail "$soundfont comes with $owner, which Depends lacks"
 echo "depends: $depends"
 
 # install into the scratch root
