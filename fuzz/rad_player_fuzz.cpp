@@ -5,11 +5,13 @@
 
 #include "pc/audio.h"
 #include "pc/machine.h"
+#include "pc/program.h"
 #include "players/rad/rad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 0x10000) return 0;
   pc::Machine m;
+  pc::Run run{m};  // the machine the program-facing calls go to
   pc::install_sound(m);
   constexpr std::uint16_t kTune = 0x3000;
   m.mem.write(pc::FarPtr{kTune, 0}, data, size);
