@@ -7,7 +7,6 @@ namespace host {
 
 namespace {
 constexpr std::uint32_t kTextBytes = 0x8000, kGraphicsBytes = 0x10000;
-constexpr std::uint64_t kBlinkFrames = 16;  // the cursor and blinking text toggle this often
 }  // namespace
 
 bool PictureWatch::changed(const pc::Machine& m, std::uint64_t n) {
@@ -24,7 +23,7 @@ bool PictureWatch::changed(const pc::Machine& m, std::uint64_t n) {
     const std::uint8_t* text = m.mem.linear(pc::Vga::kTextMemory);
     for (std::uint32_t i = 1; i < kTextBytes && !blinking; i += 2) blinking = text[i] & 0x80;
   }
-  now_.push_back(std::uint8_t(!graphics && (cursor || blinking) ? (n - 1) / kBlinkFrames % 2 : 0));
+  now_.push_back(std::uint8_t(!graphics && (cursor || blinking) ? !pc::Vga::blink_on(n) : 0));
   // registers changed during the frame: its lines differ from what the state at its
   // end would show, so the frame counts as changed
   if (v.changed_mid_frame()) now_.push_back(std::uint8_t(n));

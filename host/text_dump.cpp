@@ -2,37 +2,13 @@
 
 #include <string>
 
+#include "tools/cp866.h"
+
 namespace host {
 
 namespace {
 
 constexpr int kColumns = 80, kRows = 25;
-
-// What the ROM font shows for bytes 0x00-0x1F and 0x7F-0xFF.
-constexpr char32_t kControls[32] = {
-    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
-    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
-};
-constexpr char32_t kUpper[] =
-    U"⌂АБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмноп"
-    U"░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
-    U"рстуфхцчшщъыьэюяЁёЄєЇїЎў°∙·√№¤■\u00A0";
-static_assert(sizeof kUpper / sizeof kUpper[0] == 129 + 1, "0x7F to 0xFF and the terminator");
-
-std::string utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += char(c);
-  } else if (c < 0x800) {
-    s += char(0xC0 | (c >> 6));
-    s += char(0x80 | (c & 0x3F));
-  } else {
-    s += char(0xE0 | (c >> 12));
-    s += char(0x80 | ((c >> 6) & 0x3F));
-    s += char(0x80 | (c & 0x3F));
-  }
-  return s;
-}
 
 // ANSI colour numbers in the PC's colour order (blue is bit 0 there, red bit 0 here).
 constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
@@ -58,11 +34,7 @@ int row_length(const std::vector<std::uint8_t>& page, int row, bool blank_counts
 
 }  // namespace
 
-std::string cp866_to_utf8(std::uint8_t b) {
-  if (b < 0x20) return utf8(kControls[b]);
-  if (b < 0x7F) return std::string(1, char(b));
-  return utf8(kUpper[b - 0x7F]);
-}
+std::string cp866_to_utf8(std::uint8_t b) { return tools::utf8(tools::cp866_char(b)); }
 
 std::string page_text(const std::vector<std::uint8_t>& page) {
   std::string out;

@@ -8,7 +8,6 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t kBiosSeg = 0xF000;
 
 // shift flags (0x417)
 constexpr std::uint8_t kRightShift = 0x01, kLeftShift = 0x02, kCtrl = 0x04, kAlt = 0x08,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/bios_data.h"
 #include "pc/machine.h"
 #include "pc/vga.h"
 
@@ -13,11 +14,9 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t kBda = 0x40;
-// BIOS data area video fields
-constexpr std::uint16_t kMode = 0x49, kColumns = 0x4A, kPageSize = 0x4C, kPageStart = 0x4E,
-                        kCursorPos = 0x50, kCursorShape = 0x60, kActivePage = 0x62, kCrtcPort = 0x63,
-                        kLastRow = 0x84, kCharHeight = 0x85;
+constexpr std::uint16_t kBda = bda::kSeg;
+using bda::kActivePage, bda::kCharHeight, bda::kColumns, bda::kCrtcPort, bda::kCursorPos, bda::kCursorShape,
+    bda::kLastRow, bda::kMode, bda::kPageSize, bda::kPageStart;
 constexpr std::uint16_t kTextSeg = 0xB800, kGraphicsSeg = 0xA000;
 
 struct ModeTable {

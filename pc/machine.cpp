@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "pc/bios_data.h"
 #include "pc/bios_timer.h"
 
 namespace pc {
 
 namespace {
-constexpr std::uint16_t kBiosSeg = 0xF000;
 constexpr int kMaxNesting = 64;
 }  // namespace
 

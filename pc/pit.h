@@ -23,7 +23,6 @@ class Pit : public PortDevice {
   int mode() const { return mode_; }
   // Interrupts a second at the current divisor.
   double rate_hz() const { return double(kInputHz) / divisor(); }
-  Time next_interrupt() const { return timer_.when; }
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;

@@ -39,6 +39,9 @@ class Vga : public PortDevice {
   static constexpr std::uint32_t kTextMemory = 0xB8000;      // 32 KiB, 16384 cells
   static constexpr std::uint32_t kGraphicsMemory = 0xA0000;  // 64 KiB
   static constexpr int kFontBytesPerGlyph = 32;
+  // Blinking characters and the cursor toggle every 16 frames; on in displayed frames 1-16.
+  static constexpr std::uint64_t kBlinkFrames = 16;
+  static constexpr bool blink_on(std::uint64_t frame) { return (frame - 1) / kBlinkFrames % 2 == 0; }
 
   explicit Vga(Machine& m);
 

@@ -13,9 +13,7 @@ constexpr int kCellWidth = 9;
 constexpr int kTextWidth = kColumns * kCellWidth;
 constexpr std::uint16_t kTextCellMask = 0x3FFF;
 constexpr int kGraphicsWidth = 320, kGraphicsHeight = 200;
-constexpr int kBlinkFrames = 16;  // characters and cursor toggle this often
 
-bool blink_on(std::uint64_t frame) { return (frame - 1) / kBlinkFrames % 2 == 0; }
 }  // namespace
 
 Vga::LineRegisters Vga::line_registers(const Registers& current) const {

@@ -8,6 +8,13 @@ namespace tools {
 
 namespace {
 
+// What the PC shows for the control codes.
+constexpr char32_t kControls[32] = {
+    U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+    U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+};
+constexpr char32_t kHouse = U'⌂';  // 0x7F
+
 // Code points of bytes 0x80-0xFF.
 constexpr char32_t kHigh[128] = {
     // 0x80: А-П, Р-Я
@@ -35,6 +42,27 @@ std::uint8_t byte_for(char32_t cp) {
 }
 
 }  // namespace
+
+char32_t cp866_char(std::uint8_t byte) {
+  if (byte < 0x20) return kControls[byte];
+  if (byte < 0x7F) return byte;
+  return byte == 0x7F ? kHouse : kHigh[byte - 0x80];
+}
+
+std::string utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += char(c);
+  } else if (c < 0x800) {
+    s += char(0xC0 | (c >> 6));
+    s += char(0x80 | (c & 0x3F));
+  } else {
+    s += char(0xE0 | (c >> 12));
+    s += char(0x80 | ((c >> 6) & 0x3F));
+    s += char(0x80 | (c & 0x3F));
+  }
+  return s;
+}
 
 std::vector<std::uint8_t> to_cp866(std::string_view utf8) {
   std::vector<std::uint8_t> out;

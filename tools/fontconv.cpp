@@ -15,18 +15,8 @@
 
 namespace {
 
-// What the PC shows for the control codes 0x00-0x1F (0x00 is blank) and 0x7F (a
-// house); 0x20-0x7E are ASCII, and 0x80-0xFF come from the code page's own table.
-constexpr char16_t kLow[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
-    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
-    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-char16_t unicode_of(int code) {
-  if (code < 0x20) return kLow[code];
-  if (code == 0x7F) return 0x2302;
-  return char16_t(code);
-}
+// What the PC shows for the byte (0x20-0x7E are ASCII), as the fonts' tables index it.
+char16_t unicode_of(int code) { return char16_t(tools::cp866_char(std::uint8_t(code))); }
 
 // Fonts that lack the pointers draw them as the equivalent triangles.
 char16_t alternative(char16_t u) {
@@ -43,12 +33,6 @@ struct Psf {
   std::map<char16_t, int> glyph_of;
 };
 
-std::string utf8(char16_t u) {
-  if (u < 0x80) return std::string(1, char(u));
-  if (u < 0x800) return {char(0xC0 | u >> 6), char(0x80 | (u & 0x3F))};
-  return {char(0xE0 | u >> 12), char(0x80 | (u >> 6 & 0x3F)), char(0x80 | (u & 0x3F))};
-}
-
 // The glyph of each code page byte: the font's glyph for the byte's Unicode character.
 std::map<int, int> glyphs_by_byte(const Psf& font) {
   std::map<int, int> by_byte;
@@ -60,7 +44,7 @@ std::map<int, int> glyphs_by_byte(const Psf& font) {
   for (auto [u, glyph] : font.glyph_of) {
     if (u < 0x80) continue;
     try {
-      std::vector<std::uint8_t> b = tools::to_cp866(utf8(u));
+      std::vector<std::uint8_t> b = tools::to_cp866(tools::utf8(u));
       if (b.size() == 1) by_byte.emplace(b[0], glyph);
     } catch (const std::runtime_error&) {
       // a character the code page lacks
