@@ -29,7 +29,10 @@ class ScrollerTest : public SceneMachine {
   }
   // The dot of column slot c, glyph row r, where a table of 70s puts it.
   std::uint8_t Dot(int c, int r) { return Pixel(70 + 2 * r, 2 * c); }
-  bool Lit(char ch, int j, int r) { return (pc::peekb(FontTable.seg, std::uint16_t(FontTable.off + std::uint8_t(ch) * 8 + r)) << j) & 0x80; }
+  // Whether the BIOS's 8x8 glyph of `ch` has column j of row r set.
+  bool Lit(char ch, int j, int r) {
+    return (pc::peekb(pc::kRomFont8x8.seg, std::uint16_t(pc::kRomFont8x8.off + std::uint8_t(ch) * 8 + r)) << j) & 0x80;
+  }
   // Slots [first, first + 8 * text.size()) show `text`'s glyph columns lit or unlit.
   void ExpectText(int first, const char* text) {
     for (std::size_t k = 0; k < std::strlen(text); ++k)
@@ -40,17 +43,22 @@ class ScrollerTest : public SceneMachine {
   }
 };
 
-TEST_F(ScrollerTest, WaveTableIsTheCentreEverywhere) {
-  for (int i = 0; i < 256; ++i) EXPECT_EQ(WaveTable[i], 70) << i;
-}
-
-TEST_F(ScrollerTest, FontIsTheBiosEightByEight) {
-  EXPECT_EQ(FontTable, pc::kRomFont8x8);
-  EXPECT_EQ(ScrollText[0], 165);
-  EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(ScrollText + 1)), 165u);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(ScrollText + 1)),
-            "Hi, i hope u look that demo an interesting! My Greetz to: ME =), Pask, Ormu, Vontrake, Sorel, Medrik & "
-            "Pelted Ark!    Nu a Humbrex'a pust kolbasit ne po detski =)   ");
+// The wave is flat: whatever the phase, every dot of the band lands on its own row
+// (70, 72, ... 84) and on an even column, and nothing is drawn anywhere else (but the
+// first step's erase of offset 0, where every dot starts).
+TEST_F(ScrollerTest, EveryDotStaysOnItsRowOfTheFlatBand) {
+  for (unsigned off = 0; off < 0x10000; ++off) m.mem.b(0xA000, std::uint16_t(off)) = 0x55;
+  std::int64_t first = RetracesBy(m.now()) + 1;
+  KeyAt(RetraceStart(first + 5 * 8 + 2) - pc::kMillisecond, "Space");
+  EXPECT_EQ(Run(), 6 * 8);
+  int drawn = 0;
+  for (int row = 0; row < 200; ++row)
+    for (int col = 0; col < 320; ++col) {
+      if (Pixel(row, col) == 0x55 || (row == 0 && col == 0)) continue;
+      ++drawn;
+      ASSERT_TRUE(row >= 70 && row <= 84 && row % 2 == 0 && col % 2 == 0) << "row " << row << " column " << col;
+    }
+  EXPECT_GT(drawn, 0);
 }
 
 TEST_F(ScrollerTest, KeyWaitingLeavesTheKeyInTheBuffer) {
