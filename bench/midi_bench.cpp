@@ -156,7 +156,7 @@ void BM_BareCoreSameSamples(benchmark::State& state) {
     pc::Machine m;
     pc::Run run{m};
     pc::install_dos(m);
-    m.ports.map(0x388, 0x389, &log);
+    m.ports.map(0x388, 0x389, &log, "opl2");
     StartSong(m, song);
     while (MidiIsPlaying()) m.wait(100 * pc::kMillisecond);
     MidiShutdown();

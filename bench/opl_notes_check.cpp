@@ -54,7 +54,7 @@ void Check(const char* path) {
   pc::Machine m;
   pc::Run run{m};
   QuietOpl opl;
-  m.ports.map(0x388, 0x389, &opl);
+  m.ports.map(0x388, 0x389, &opl, "opl2");
   m.mem.write(pc::FarPtr{0x3000, 0}, bytes.data(), bytes.size());
   midi::Song song;
   if (!midi::OpenSong(pc::FarPtr{0x3000, 0}.linear(), song)) {

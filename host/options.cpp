@@ -107,6 +107,14 @@ bool apply(Options& o, std::string_view name, std::optional<std::string_view> va
     o.soundfont = need("FILE");
   } else if (name == "midi-port") {
     o.midi_port = need("PORT");
+  } else if (name == "trace") {
+    std::string_view list = need("DEVICE");
+    for (std::size_t at = 0; at <= list.size();) {
+      std::size_t comma = std::min(list.find(',', at), list.size());
+      if (comma == at) throw bad("expected device names, comma-separated");
+      o.trace.emplace_back(list.substr(at, comma - at));
+      at = comma + 1;
+    }
   } else {
     return false;
   }
@@ -258,6 +266,8 @@ std::string usage(const std::string& program, const std::string& default_config)
   --free-memory=KB       conventional memory DOS can hand out (default 560)
   --soundfont=FILE       General MIDI SoundFont for the MPU-401's synthesizer
   --midi-port=PORT       send the MPU-401's MIDI to this ALSA port instead
+  --trace=DEVICE         each port access of the device (pic, pit, keyboard, vga,
+                         opl2, mpu401; comma-separated) on stderr, with its time
   --stats                at exit: emulated seconds, frames, late frames, underruns,
                          OPL2 writes too soon, MPU-401 bytes lost, CPU
   --config=FILE          read the defaults from FILE instead

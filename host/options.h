@@ -39,6 +39,7 @@ struct Options {
   unsigned free_memory_kb = 560;
   std::string soundfont;
   std::string midi_port;
+  std::vector<std::string> trace;  // devices whose port accesses go to stderr
   std::string command_tail;  // as DOS stores it: a blank, then the words; or empty
 };
 

@@ -36,6 +36,22 @@ pc::Config config_for(const Options& o, const pc::Program& p, std::uint32_t cloc
   return c;
 }
 
+// Every port access of the named devices on stderr: the emulated time in seconds, the
+// device, in or out, the port and the byte.
+void trace_devices(pc::Machine& m, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    bool found = m.ports.trace(name, [](const pc::PortAccess& a) {
+      std::fprintf(stderr, "%.9f %s %s %03X %02X\n", double(a.time) / double(pc::kSecond), a.device,
+                   a.write ? "out" : "in ", unsigned(a.port), unsigned(a.value));
+    });
+    if (!found) {
+      std::string known;
+      for (const std::string& d : m.ports.devices()) known += (known.empty() ? "" : ", ") + d;
+      throw OptionError("--trace: no device '" + name + "' (the devices: " + known + ")");
+    }
+  }
+}
+
 double cpu_seconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -70,6 +86,7 @@ Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
     }
   }
   play_keys(m, o.keys);
+  trace_devices(m, o.trace);
   watch_signals();
   if (o.until) m.sched.add([] { throw pc::HostStop{kStatusUntil}; }).at(when_time(*o.until));
 }

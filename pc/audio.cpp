@@ -79,8 +79,8 @@ void Audio::flush() { render_to(frame_at(machine_.now())); }
 Audio& install_sound(Machine& m) {
   auto opl = std::make_unique<Opl2>();
   auto mpu = std::make_unique<Mpu401>(m.config());
-  m.ports.map(Opl2::kAddressPort, Opl2::kDataPort, opl.get());
-  m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, mpu.get());
+  m.ports.map(Opl2::kAddressPort, Opl2::kDataPort, opl.get(), "opl2");
+  m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, mpu.get(), "mpu401");
   m.opl = opl.get();
   m.mpu = mpu.get();
   m.owned.push_back(std::move(opl));

@@ -91,8 +91,8 @@ Keyboard& install_keyboard(Machine& m) {
   auto dev = std::make_unique<Keyboard>(m.sched, m.pic);
   Keyboard& kb = *dev;
   m.owned.push_back(std::move(dev));
-  m.ports.map(0x60, 0x60, &kb);
-  m.ports.map(0x64, 0x64, &kb);
+  m.ports.map(0x60, 0x60, &kb, "keyboard");
+  m.ports.map(0x64, 0x64, &kb, "keyboard");
   m.keyboard = &kb;
   install_bios_keyboard(m);
   return kb;

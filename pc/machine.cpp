@@ -15,8 +15,8 @@ constexpr int kMaxNesting = 64;
 void Machine::no_machine() { throw std::logic_error("no program run is under way"); }
 
 Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
-  ports.map(0x20, 0x21, &pic);
-  ports.map(0x40, 0x43, &pit);
+  ports.map(0x20, 0x21, &pic, "pic");
+  ports.map(0x40, 0x43, &pit, "pit");
   // Vectors nobody claims point at an IRET, as the BIOS leaves them.
   FarPtr iret = cpu.add_routine(kBiosSeg, [](Regs&) {});
   for (int n = 0; n < 256; ++n) set_vector(std::uint8_t(n), iret);

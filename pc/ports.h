@@ -1,7 +1,12 @@
-// The I/O port bus: each port belongs to at most one device.
+// The I/O port bus: each port belongs to at most one device, mapped under its name.
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -19,9 +24,19 @@ class PortDevice {
   virtual Time read_holds_until(std::uint16_t /*port*/, Time now) { return now; }
 };
 
+// One access as a trace shows it.
+struct PortAccess {
+  Time time;
+  const char* device;
+  bool write;
+  std::uint16_t port;
+  std::uint8_t value;
+};
+
 class PortBus {
  public:
-  void map(std::uint16_t first, std::uint16_t last, PortDevice* dev);
+  // Ports first..last belong to `dev`, known as `name` ("vga", "opl2", ...).
+  void map(std::uint16_t first, std::uint16_t last, PortDevice* dev, const char* name);
   PortDevice* owner(std::uint16_t port) const { return owners_[port]; }
   // Unmapped ports float high, as on an ISA bus.
   std::uint8_t in(std::uint16_t port, Time now) {
@@ -32,8 +47,21 @@ class PortBus {
     if (PortDevice* d = owners_[port]) d->out(port, v, now);
   }
 
+  // The names of the devices mapped, in the order they were first mapped.
+  std::vector<std::string> devices() const;
+  // From now on every access to the device's ports is shown to `show` as well, after it
+  // happened (a read with the value the device gave). False when no device has that name.
+  bool trace(std::string_view device, std::function<void(const PortAccess&)> show);
+
  private:
+  struct Range {
+    std::uint16_t first, last;
+    PortDevice* dev;
+    const char* name;
+  };
   std::array<PortDevice*, 0x10000> owners_{};
+  std::vector<Range> ranges_;
+  std::vector<std::unique_ptr<PortDevice>> tracers_;
 };
 
 }  // namespace pc

@@ -105,10 +105,10 @@ Vga& install_vga(Machine& m) {
   auto dev = std::make_unique<Vga>(m);
   Vga& v = *dev;
   m.owned.push_back(std::move(dev));
-  m.ports.map(0x3C0, 0x3C1, &v);
-  m.ports.map(0x3C6, 0x3C9, &v);
-  m.ports.map(0x3D4, 0x3D5, &v);
-  m.ports.map(0x3DA, 0x3DA, &v);
+  m.ports.map(0x3C0, 0x3C1, &v, "vga");
+  m.ports.map(0x3C6, 0x3C9, &v, "vga");
+  m.ports.map(0x3D4, 0x3D5, &v, "vga");
+  m.ports.map(0x3DA, 0x3DA, &v, "vga");
   m.vga = &v;
   install_bios_video(m);
   v.start_frames();

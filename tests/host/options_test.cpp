@@ -52,6 +52,8 @@ TEST(Options, GoodCommandLines) {
          EXPECT_EQ(o.soundfont, "x.sf2");
          EXPECT_EQ(o.midi_port, "128:0");
        }},
+      {{"--trace=vga,opl2", "--trace=pit"},
+       [](const Options& o) { EXPECT_EQ(o.trace, (std::vector<std::string>{"vga", "opl2", "pit"})); }},
       {{"--until=2.5"}, [s](const Options& o) { EXPECT_EQ(o.until, (When{When::kSeconds, s * 5 / 2, 0})); }},
       {{"--screenshot=1:a.png", "--screenshot=exit:b.txt", "--screenshot=3f:c.bin"}, [s](const Options& o) {
          ASSERT_EQ(o.screenshots.size(), 3u);
@@ -80,6 +82,8 @@ TEST(Options, BadCommandLinesSayWhat) {
       {{"--headless=1"}, "--headless takes no value"},
       {{"--scale"}, "--scale needs a value"},
       {{"--scale=0"}, "--scale: expected a whole number from 1 to 16, got '0'"},
+      {{"--trace=vga,,pit"}, "--trace: expected device names, comma-separated, got 'vga,,pit'"},
+      {{"--trace="}, "--trace needs a value: DEVICE"},
       {{"--scale=2x"}, "--scale: expected"},
       {{"--free-memory=641"}, "--free-memory: expected kilobytes"},
       {{"--free-memory=-1"}, "--free-memory: expected kilobytes"},

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "pc/machine.h"
 #include "pc/pc.h"
 
@@ -129,7 +132,7 @@ TEST(Polling, RepeatedReadsOfAHoldingPortAreAnsweredByTheMachineAtTheirBusTime) 
     Machine m;
     m.cli();  // no BIOS clock in the way
     Holding dev;
-    m.ports.map(0x300, 0x300, &dev);
+    m.ports.map(0x300, 0x300, &dev, "holding");
     Scheduler::Timer& timer = m.sched.add([] {});
     m.wait_until(10 * kMicrosecond);
     EXPECT_EQ(m.in(0x300), 0);
@@ -140,6 +143,36 @@ TEST(Polling, RepeatedReadsOfAHoldingPortAreAnsweredByTheMachineAtTheirBusTime) 
     EXPECT_EQ(second, std::uint8_t(m.now() / (100 * kMicrosecond)));
     EXPECT_EQ(dev.reads, c.reads);
   }
+}
+
+// A trace sees each access of its device after it happened, in order, with the time
+// and the byte; the other devices' ports are left alone, and the device still works.
+TEST(Trace, ShowsEachAccessOfItsDeviceOnly) {
+  Machine m;
+  std::vector<PortAccess> seen;
+  ASSERT_TRUE(m.ports.trace("pit", [&seen](const PortAccess& a) { seen.push_back(a); }));
+  EXPECT_FALSE(m.ports.trace("gus", [](const PortAccess&) {}));
+  m.out(0x43, 0x34);  // channel 0, low then high byte, mode 2
+  m.out(0x40, 0x00);
+  m.out(0x40, 0x10);
+  m.out(0x21, 0xFE);  // the interrupt controller: not traced
+  m.out(0x43, 0x00);  // latch
+  std::uint8_t low = m.in(0x40);
+  ASSERT_EQ(seen.size(), 5u);
+  const struct {
+    bool write;
+    std::uint16_t port;
+    std::uint8_t value;
+  } want[] = {{true, 0x43, 0x34}, {true, 0x40, 0x00}, {true, 0x40, 0x10}, {true, 0x43, 0x00}, {false, 0x40, low}};
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_STREQ(seen[i].device, "pit") << i;
+    EXPECT_EQ(seen[i].write, want[i].write) << i;
+    EXPECT_EQ(seen[i].port, want[i].port) << i;
+    EXPECT_EQ(seen[i].value, want[i].value) << i;
+    EXPECT_EQ(seen[i].time, Time(i < 3 ? i + 1 : i + 2) * m.port_cost) << i;
+  }
+  EXPECT_EQ(m.pit.divisor(), 0x1000u) << "the traced device took its writes";
+  EXPECT_EQ(m.ports.devices(), (std::vector<std::string>{"pic", "pit"}));
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(Mpu401, FloodingFillsTheFifoAndItDrainsAtTheByteRate) {
 TEST(Mpu401, BusyLoopOnTheMachineWaitsForTheCable) {
   pc::Machine m;
   Mpu401 mpu(m.config());
-  m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, &mpu);
+  m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, &mpu, "mpu401");
   m.out(Mpu401::kStatusPort, Mpu401::kUartMode);
   m.in(Mpu401::kDataPort);
   Time start = m.now();

@@ -47,8 +47,8 @@ class MidiPlayer : public ::testing::Test {
  protected:
   MidiPlayer() {
     pc::install_dos(m);
-    m.ports.map(0x388, 0x389, &opl);
-    m.ports.map(0x330, 0x331, &mpu);
+    m.ports.map(0x388, 0x389, &opl, "opl2");
+    m.ports.map(0x330, 0x331, &mpu, "mpu401");
   }
 
   // Sets up the OPL2 and starts `song`; returns when it started.
@@ -243,7 +243,7 @@ TEST(MidiPlayerAlone, TheMpuLosesNoByteOfTheSilenceBurst) {
   pc::Machine m;
   pc::Run run{m};
   pc::Mpu401 mpu(m.config());
-  m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu);
+  m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu, "mpu401");
   MidiSetDevice(0x330, 2);
   ASSERT_TRUE(mpu.uart_mode());
   MidiInstall(0);
@@ -260,7 +260,7 @@ TEST(MidiPlayerAlone, AnInterfaceLeftInUartModeIsFoundAgain) {
   pc::Run run{m};
   pc::install_dos(m);
   pc::Mpu401 mpu(m.config());
-  m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu);
+  m.ports.map(pc::Mpu401::kDataPort, pc::Mpu401::kStatusPort, &mpu, "mpu401");
   MidiSetDevice(0x330, 2);
   ASSERT_TRUE(mpu.uart_mode());
   // a second start: the first reset only ends UART mode, unanswered; the second is answered

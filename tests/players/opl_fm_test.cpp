@@ -20,7 +20,7 @@ constexpr int kCarrier[kOplVoices] = {3, 4, 5, 11, 12, 13, 19, 20, 21};
 class OplFm : public ::testing::Test {
  protected:
   OplFm() {
-    m.ports.map(0x388, 0x389, &opl);
+    m.ports.map(0x388, 0x389, &opl, "opl2");
     midi::OplReset(0x388);
   }
   void On(int ch, int note, int vel = 100) { midi::OplMessage(std::uint8_t(0x90 | ch), std::uint8_t(note), std::uint8_t(vel)); }

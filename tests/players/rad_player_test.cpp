@@ -61,7 +61,7 @@ struct RadPlayer : ::testing::Test {
   pc::Machine m;
   pc::Run run{m};
   OplSpy opl;
-  RadPlayer() { m.ports.map(0x388, 0x389, &opl); }
+  RadPlayer() { m.ports.map(0x388, 0x389, &opl, "opl2"); }
   void place(const std::vector<std::uint8_t>& module) {
     m.mem.fill(pc::FarPtr{kTuneSeg, 0}, 0, 0xFFFF);
     m.mem.write(pc::FarPtr{kTuneSeg, 0}, module.data(), module.size());

@@ -76,8 +76,8 @@ Outcome RunSnowfallProgram(const std::string& tail, const char* keys, double lim
   pc::assemble(m);
   capture::Opl opl;
   capture::Mpu mpu;
-  m.ports.map(0x388, 0x389, &opl);
-  m.ports.map(0x330, 0x331, &mpu);
+  m.ports.map(0x388, 0x389, &opl, "opl2");
+  m.ports.map(0x330, 0x331, &mpu, "mpu401");
   Outcome o;
   m.on_stdout = [&o](std::string_view bytes) { o.out += bytes; };
   host::play_keys(m, host::parse_key_script(keys));
