@@ -8,12 +8,11 @@
 #include <mutex>
 #include <vector>
 
+#include "pc/host_contract.h"
+
 namespace host {
 
-struct HostKey {
-  std::uint16_t code;  // as pc::Keyboard takes it
-  bool down;
-};
+using HostKey = pc::KeyChange;
 
 class HostLink {
  public:

@@ -42,12 +42,12 @@ void RealTime::anchor(Clock::time_point w, pc::Time e) {
   e0_ = e;
 }
 
-pc::Time RealTime::pace(pc::Time goal) {
-  if (goal < horizon_) return goal;
+pc::Paced RealTime::pace(pc::Time goal) {
+  if (goal < horizon_) return {goal, {}};
   const pc::Time frame = pc::Vga::frame_end(m_.vga->frames_displayed() + 1);
   if (goal < frame) {
     horizon_ = frame;  // the rest of the frame runs at once
-    return goal;
+    return {goal, {}};
   }
   if (!started_) {
     started_ = true;
@@ -76,7 +76,7 @@ pc::Time RealTime::pace(pc::Time goal) {
     if (e >= goal) {
       steer(w);
       horizon_ = goal;
-      return goal;
+      return {goal, {}};
     }
     link_.wait_until(host_at(goal));
   }
@@ -93,14 +93,10 @@ void RealTime::sit_out_pause() {
   last_steer_ = w0_;
 }
 
-pc::Time RealTime::take_input(pc::Time goal, pc::Time e) {
-  pc::Time v = std::clamp(e, m_.now(), goal);
-  m_.sched.now = v;
-  for (const HostKey& k : link_.take_keys()) {
-    if (k.down) m_.keyboard->key_down(k.code);
-    else m_.keyboard->key_up(k.code);
-  }
-  return v;
+pc::Paced RealTime::take_input(pc::Time goal, pc::Time e) {
+  pc::Paced p{std::clamp(e, m_.now(), goal), {}};
+  for (const HostKey& k : link_.take_keys()) p.keys.push_back({k.code, k.down});
+  return p;
 }
 
 void RealTime::steer(Clock::time_point w) {

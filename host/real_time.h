@@ -31,7 +31,7 @@ class RealTime {
   RealTime(pc::Machine& m, HostLink& link, SoundQueue* sound, unsigned rate, std::function<bool()> device_taking);
 
   // The machine's pace hook.
-  pc::Time pace(pc::Time goal);
+  pc::Paced pace(pc::Time goal);
   // Called on the machine's thread when the window asked for a recording.
   std::function<void()> on_record;
 
@@ -51,7 +51,7 @@ class RealTime {
   Clock::time_point host_at(pc::Time e) const;
   void anchor(Clock::time_point w, pc::Time e);
   void steer(Clock::time_point w);
-  pc::Time take_input(pc::Time goal, pc::Time e);
+  pc::Paced take_input(pc::Time goal, pc::Time e);
   void sit_out_pause();
   std::size_t frames(double seconds) const { return std::size_t(seconds * rate_hz_); }
   // The device's buffer, which the queue fills once more before it plays.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "pc/host_contract.h"
 #include "pc/opl_output.h"
 #include "pc/types.h"
 
@@ -30,7 +31,7 @@ class Audio {
 
   // Receives each rendered block, interleaved left / right. While it is empty the
   // devices still take their writes in time, but no samples are computed.
-  std::function<void(const std::int16_t* lr, std::size_t frames)> on_samples;
+  SamplesHook on_samples;  // pc/host_contract.h
 
   // Renders every frame that lies kLookahead or more before `now`.
   void render_until(Time now);

@@ -5,6 +5,7 @@
 
 #include "pc/bios_data.h"
 #include "pc/bios_timer.h"
+#include "pc/keyboard.h"
 
 namespace pc {
 
@@ -43,10 +44,18 @@ void Machine::run_timers_until(Time t) {
     Scheduler::Timer* next = sched.next();
     Time goal = std::min(next ? next->when : kNever, t);
     if (goal > sched.now) {
-      Time reached = pace ? std::max(sched.now, pace(goal)) : goal;
-      sched.now = reached;
-      // host input arrived and was scheduled: the caller takes each interrupt it raises
-      if (reached < goal) return;
+      if (pace) {
+        Paced p = pace(goal);
+        sched.now = std::clamp(p.reached, sched.now, goal);
+        for (const KeyChange& k : p.keys) {
+          if (k.down) keyboard->key_down(k.code);
+          else keyboard->key_up(k.code);
+        }
+        // host input came in: the caller takes each interrupt it raises
+        if (sched.now < goal) return;
+      } else {
+        sched.now = goal;
+      }
     }
     if (!next || next->when > t) return;
     next->cancel();

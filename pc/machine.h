@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/cpu.h"
+#include "pc/host_contract.h"
 #include "pc/memory.h"
 #include "pc/midi_out.h"
 #include "pc/pic.h"
@@ -138,11 +139,9 @@ class Machine {
   Audio* audio = nullptr;
   std::vector<std::unique_ptr<PortDevice>> owned;
 
-  // Host hooks. `pace` holds virtual time back to the host clock: it returns when the
-  // host reached `t`, or earlier (never before now) when host input came in, which it
-  // has scheduled. `on_stdout` receives the program's standard output bytes.
-  std::function<Time(Time t)> pace;
-  std::function<void(std::string_view)> on_stdout;
+  // Host hooks (pc/host_contract.h).
+  PaceHook pace;
+  StdoutHook on_stdout;
 
   // One ISA bus cycle: an 8-bit access at 8.33 MHz with its wait states, about 1 us.
   Time port_cost = kMicrosecond;
@@ -165,7 +164,7 @@ class Machine {
     deliver_interrupts();
   }
   // Moves the clock to `t`, firing every timer due by then; stops short of `t` when
-  // `pace` reports host input.
+  // `pace` brings host input, which it takes there.
   void advance_to(Time t) {
     if (t < sched.next_time() && !pace) sched.now = std::max(sched.now, t);
     else run_timers_until(t);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "pc/host_contract.h"
 #include "pc/ports.h"
 #include "pc/scheduler.h"
 #include "pc/vga_attr.h"
@@ -57,7 +58,7 @@ class Vga : public PortDevice {
   void start_frames();
 
   // Called once per displayed frame at the end of its display (line 400).
-  std::function<void(std::uint64_t number)> on_frame;
+  FrameHook on_frame;  // pc/host_contract.h
   // Inside on_frame: the frame just displayed; elsewhere: what the current state shows.
   Frame render() const;
   static Time frame_end(std::uint64_t n) { return vga_beam::frame_line_time(n, vga_beam::kDisplayLines); }

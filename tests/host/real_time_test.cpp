@@ -29,7 +29,7 @@ TEST(RealTime, StopSignalEndsAPause) {
     ADD_FAILURE() << "still paused 10 s after SIGINT";
     std::_Exit(1);  // the pace call never returns
   }
-  EXPECT_EQ(paced.get(), goal) << "time goes on, so the session can stop the run";
+  EXPECT_EQ(paced.get().reached, goal) << "time goes on, so the session can stop the run";
 }
 
 }  // namespace

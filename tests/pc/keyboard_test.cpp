@@ -85,12 +85,10 @@ TEST_F(KeyboardBytes, DataPortKeepsTheLastByteAndTheNextWaitsUntilItIsRead) {
 // the moment it came, and each byte still gets its own interrupt.
 TEST_F(KeyboardBytes, HostInputDuringAWaitComesByteByByte) {
   bool typed = false;
-  m.pace = [&](Time t) {
-    if (typed || t < 20 * kMillisecond) return t;
+  m.pace = [&](Time t) -> Paced {
+    if (typed || t < 20 * kMillisecond) return {t, {}};
     typed = true;
-    m.sched.now = 20 * kMillisecond;
-    kb.key_down(Keyboard::kBreak);
-    return m.now();
+    return {20 * kMillisecond, {{Keyboard::kBreak, true}}};
   };
   m.wait(200 * kMillisecond);
   ASSERT_EQ(values(), (std::vector<std::uint8_t>{0xE0, 0x46, 0xE0, 0xC6}));
