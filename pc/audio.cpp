@@ -77,24 +77,20 @@ void Audio::render_until(Time now) {
 void Audio::flush() { render_to(frame_at(machine_.now())); }
 
 Audio& install_sound(Machine& m) {
-  auto opl = std::make_unique<Opl2>();
-  auto mpu = std::make_unique<Mpu401>(m.config());
-  m.ports.map(Opl2::kAddressPort, Opl2::kDataPort, opl.get(), "opl2");
-  m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, mpu.get(), "mpu401");
-  m.opl = opl.get();
-  m.mpu = mpu.get();
-  m.owned.push_back(std::move(opl));
-  m.owned.push_back(std::move(mpu));
+  install_opl2(m);
+  install_mpu401(m);
 
-  // The mixer lives in its timer, which lives as long as the machine's clock.
-  auto audio = std::make_shared<Audio>(m, *m.opl, *m.mpu);
+  // The mixer is the machine's, like the devices; its timer renders a block at a time.
+  auto owned = std::make_unique<Audio>(m, *m.opl, *m.mpu);
+  Audio* audio = owned.get();
+  m.owned.push_back(std::move(owned));
   Scheduler::Timer& timer = m.sched.add({});
   timer.fire = [audio, &timer, &m] {
     audio->render_until(m.now());
     timer.at(m.now() + Audio::kBlockTime);
   };
   timer.at(m.now() + Audio::kBlockTime + Audio::kLookahead);
-  m.audio = audio.get();
+  m.audio = audio;
   return *audio;
 }
 

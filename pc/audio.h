@@ -12,6 +12,7 @@
 
 #include "pc/host_contract.h"
 #include "pc/opl_output.h"
+#include "pc/ports.h"
 #include "pc/types.h"
 
 namespace pc {
@@ -20,7 +21,7 @@ class Machine;
 class Opl2;
 class Mpu401;
 
-class Audio {
+class Audio : public Device {
  public:
   static constexpr Time kBlockTime = 5 * kMillisecond;
   // How far behind the machine's clock the frames are rendered while it runs: more

@@ -137,7 +137,7 @@ class Machine {
   Opl2* opl = nullptr;
   Mpu401* mpu = nullptr;
   Audio* audio = nullptr;
-  std::vector<std::unique_ptr<PortDevice>> owned;
+  std::vector<std::unique_ptr<Device>> owned;
 
   // Host hooks (pc/host_contract.h).
   PaceHook pace;

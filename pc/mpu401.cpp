@@ -73,4 +73,13 @@ void Mpu401::deliver_until(Time t) {
   }
 }
 
+Mpu401& install_mpu401(Machine& m) {
+  auto dev = std::make_unique<Mpu401>(m.config());
+  Mpu401& mpu = *dev;
+  m.ports.map(Mpu401::kDataPort, Mpu401::kStatusPort, &mpu, "mpu401");
+  m.owned.push_back(std::move(dev));
+  m.mpu = &mpu;
+  return mpu;
+}
+
 }  // namespace pc

@@ -15,6 +15,8 @@
 
 namespace pc {
 
+class Machine;
+
 struct Config;
 
 class Mpu401 : public PortDevice {
@@ -65,5 +67,8 @@ class Mpu401 : public PortDevice {
   bool uart_ = false;
   std::uint64_t overruns_ = 0;
 };
+
+// The interface on the machine at its ports (ports map, ownership, m.mpu).
+Mpu401& install_mpu401(Machine& m);
 
 }  // namespace pc

@@ -6,6 +6,8 @@ extern "C" {
 #include <adplug/nukedopl.h>
 }
 
+#include "pc/machine.h"
+
 namespace pc {
 
 namespace {
@@ -154,6 +156,15 @@ void Opl2::clock_until(Time t, std::vector<float>& out) {
       out.push_back(s[0]);  // the one output; the core's right copy is the same
     }
   }
+}
+
+Opl2& install_opl2(Machine& m) {
+  auto dev = std::make_unique<Opl2>();
+  Opl2& opl = *dev;
+  m.ports.map(Opl2::kAddressPort, Opl2::kDataPort, &opl, "opl2");
+  m.owned.push_back(std::move(dev));
+  m.opl = &opl;
+  return opl;
 }
 
 }  // namespace pc

@@ -20,6 +20,8 @@ struct _opl3_chip;
 
 namespace pc {
 
+class Machine;
+
 class Opl2 : public PortDevice {
  public:
   static constexpr std::uint16_t kAddressPort = 0x388;
@@ -86,5 +88,8 @@ class Opl2 : public PortDevice {
   bool waveforms_enabled_ = false;      // register 1, bit 5
   std::array<std::uint8_t, 0x16> waveform_{};  // registers 0xE0-0xF5 as written
 };
+
+// The chip on the machine at its ports (ports map, ownership, m.opl).
+Opl2& install_opl2(Machine& m);
 
 }  // namespace pc

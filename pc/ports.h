@@ -12,10 +12,16 @@
 
 namespace pc {
 
-// A device seen from the bus. `now` is the virtual time of the access.
-class PortDevice {
+// Everything the machine owns besides its own parts: the devices and the mixer, kept in
+// Machine::owned and gone with the machine.
+class Device {
  public:
-  virtual ~PortDevice() = default;
+  virtual ~Device() = default;
+};
+
+// A device seen from the bus. `now` is the virtual time of the access.
+class PortDevice : public Device {
+ public:
   virtual std::uint8_t in(std::uint16_t port, Time now) = 0;
   virtual void out(std::uint16_t port, std::uint8_t value, Time now) = 0;
   // Until when a read of `port` gives the value it gives at `now` and does nothing that
