@@ -40,6 +40,8 @@ class Memory {
 
   // Straight access to a whole linear range, for devices that scan memory (the VGA).
   const std::uint8_t* linear(std::uint32_t addr) const { return bytes_.data() + addr; }
+  // The whole megabyte, for the program-facing memory calls (pc/pc.h).
+  std::uint8_t* data() { return bytes_.data(); }
 
  private:
   std::array<std::uint8_t, kSize> bytes_{};

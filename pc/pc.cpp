@@ -27,11 +27,8 @@ void setvect(std::uint8_t n, FarPtr handler) {
   int86(0x21, r);
 }
 
-std::uint8_t peekb(std::uint16_t seg, std::uint16_t off) { return Machine::current().mem.b(seg, off); }
-void pokeb(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { Machine::current().mem.b(seg, off) = v; }
-std::uint16_t peek(std::uint16_t seg, std::uint16_t off) { return Machine::current().mem.w(seg, off); }
-void poke(std::uint16_t seg, std::uint16_t off, std::uint16_t v) { Machine::current().mem.set_w(seg, off, v); }
-std::uint8_t* MK_FP(std::uint16_t seg, std::uint16_t off) { return &Machine::current().mem.b(seg, off); }
+std::uint8_t* detail::run_memory = nullptr;
+void detail::no_run() { throw std::logic_error("no program run is under way"); }
 
 FarPtr handler_address(void (*handler)()) {
   Machine& m = Machine::current();

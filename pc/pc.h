@@ -22,13 +22,28 @@ void enable();
 FarPtr getvect(std::uint8_t n);
 void setvect(std::uint8_t n, FarPtr handler);
 
-std::uint8_t peekb(std::uint16_t seg, std::uint16_t off);
-void pokeb(std::uint16_t seg, std::uint16_t off, std::uint8_t v);
-std::uint16_t peek(std::uint16_t seg, std::uint16_t off);
-void poke(std::uint16_t seg, std::uint16_t off, std::uint16_t v);
+namespace detail {
+// The megabyte of the run under way (set by pc::Run), so that memory calls stay inline.
+extern std::uint8_t* run_memory;
+[[noreturn]] void no_run();
+inline std::uint8_t& byte_at(std::uint16_t seg, std::uint16_t off) {
+  if (!run_memory) no_run();
+  return run_memory[((std::uint32_t(seg) << 4) + off) & 0xFFFFF];
+}
+}  // namespace detail
+
+inline std::uint8_t peekb(std::uint16_t seg, std::uint16_t off) { return detail::byte_at(seg, off); }
+inline void pokeb(std::uint16_t seg, std::uint16_t off, std::uint8_t v) { detail::byte_at(seg, off) = v; }
+inline std::uint16_t peek(std::uint16_t seg, std::uint16_t off) {
+  return std::uint16_t(peekb(seg, off) | peekb(seg, std::uint16_t(off + 1)) << 8);
+}
+inline void poke(std::uint16_t seg, std::uint16_t off, std::uint16_t v) {
+  pokeb(seg, off, std::uint8_t(v));
+  pokeb(seg, std::uint16_t(off + 1), std::uint8_t(v >> 8));
+}
 // The bytes at seg:off as one run of memory. Offsets added to it do not wrap at the
 // segment's end, so a program keeps inside its 64 KiB (as a frame buffer does).
-std::uint8_t* MK_FP(std::uint16_t seg, std::uint16_t off);
+inline std::uint8_t* MK_FP(std::uint16_t seg, std::uint16_t off) { return &detail::byte_at(seg, off); }
 
 // The far address of one of the program's interrupt handlers (the same one each time).
 FarPtr handler_address(void (*handler)());

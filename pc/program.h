@@ -3,6 +3,7 @@
 // of conventional memory becomes the pool that INT 21h function 48h hands out.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 
 #include "pc/types.h"
@@ -40,6 +41,7 @@ class Run {
 
  private:
   Machine* previous_;
+  std::uint8_t* previous_memory_;
 };
 
 struct Program {
