@@ -5,7 +5,8 @@
 //   .mp4  for sharing: H.264 yuv420p, square pixels, the 4:3 picture sharp-scaled to
 //         the chosen size; AAC sound. Written in fragments, so that what reached the
 //         disk plays even when the run could not finish the file.
-// Sound and picture start at the same instant: the start of the first frame.
+// Sound and picture start at the same instant: the start of the first frame. The
+// encoding is the video module's (host/video_encoder.h), loaded with the first video.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -18,6 +19,7 @@
 #include "host/capture.h"
 #include "host/picture_watch.h"
 #include "host/progress_line.h"
+#include "host/video_encoder.h"
 #include "host/work_queue.h"
 #include "pc/vga.h"
 
@@ -27,35 +29,13 @@ class Machine;
 
 namespace host {
 
-// The shape of the video: the size applies to .mp4 only (0: 1440x1080); fps 0 is the
-// VGA's own rate.
-struct VideoShape {
-  int width = 0, height = 0;
-  int fps = 0;
-  friend bool operator==(const VideoShape&, const VideoShape&) = default;
-};
-
-// The lossless kind's frame: 720 (text) and 320 (mode 13h) both divide 2880, and both
-// modes' scan lines are 400 high.
-constexpr int kArchiveWidth = 2880, kArchiveHeight = 400;
-// The .mp4's size unless chosen.
-constexpr int kShareWidth = 1440, kShareHeight = 1080;
-
 // Whether `path` ends in a kind of video file that can be written.
 bool is_video_file(const std::string& path);
 
-// Output frame k (from 0) of a `fps` stream shows the VGA frame on screen at k / fps:
-// the one whose scan started last at or before that instant, counted from 0.
-std::uint64_t vga_frame_shown(std::uint64_t k, int fps);
-
-struct VideoError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
 class VideoFile : public Capture {
  public:
-  // Writes the file's header, so that a path that cannot be written fails here, before
-  // anything runs (VideoError). The video starts with displayed frame `first_frame`,
+  // Writes the file's header, so that a path that cannot be written (or a video module
+  // that cannot be loaded) fails here, before anything runs (VideoError). The video starts with displayed frame `first_frame`,
   // the sound with the sample at that frame's start. `progress`: a progress line on a
   // terminal.
   VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
@@ -81,7 +61,6 @@ class VideoFile : public Capture {
   std::uint64_t bytes() const;  // written so far
 
  private:
-  struct Encoding;
   // Hands one step of the encoding to the encoding thread; a failure there is kept,
   // and thrown as a CaptureError at the next step or at finish().
   template <typename Step>
@@ -90,7 +69,7 @@ class VideoFile : public Capture {
 
   std::string path_;
   const pc::Machine& machine_;
-  std::unique_ptr<Encoding> e_;  // the encoding thread's, once the header is written
+  std::unique_ptr<VideoEncoder> e_;  // the encoding thread's, once the header is written
   std::string error_;            // written by the encoding thread before failed_
   std::atomic<bool> failed_{false};
   std::atomic<std::uint64_t> frames_{0}, bytes_{0};

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,49 @@ TEST_F(VideoRuns, AFileThatCannotBeStartedRunsNothing) {
     EXPECT_EQ(r.out, "") << "the program did not run";
     EXPECT_EQ(r.err, c.says);
   }
+}
+
+// The programs load FFmpeg's libraries only to record: their video module is found
+// beside the program (wherever it was moved with it), and without it only a video fails,
+// before anything runs.
+TEST_F(VideoRuns, TheVideoModuleIsFoundBesideTheProgramAndOnlyAVideoNeedsIt) {
+  const fs::path bin = At("bin"),
+                 module = (bin / fs::relative(VIDEO_MODULE_PATH, fs::path(TINY_PATH).parent_path())).lexically_normal();
+  fs::create_directories(bin);
+  fs::create_directories(module.parent_path());
+  fs::copy_file(TINY_PATH, bin / "tiny");
+  auto run = [&](const std::string& args) {
+    tiny_runs::Result r = tiny_runs::RunShell("cd " + dir_.string() + " && bin/tiny --headless " + args + " 2>stderr");
+    return Result{r.status, r.out, tiny_runs::ReadFile(At("stderr"))};
+  };
+  const struct {
+    const char* module;  // what lies where the module belongs: nothing, "empty", "built"
+    std::string args;
+    int status;
+    std::string says;  // the start of what it writes on stderr
+  } cases[] = {
+      {"", std::string(kKeys) + " --video=x.mkv", 2, "tiny: --video: cannot load the video module: " + module.string()},
+      {"empty", std::string(kKeys) + " --video=x.mp4", 2, "tiny: --video: cannot load the video module: " + module.string()},
+      {"", "--video=x.webm", 2, "tiny: --video: expected a file ending in .mkv (lossless) or .mp4"},
+      {"", "--video=x.mkv --video-size=640x480", 2, "tiny: --video-size: a .mkv keeps every VGA pixel"},
+      {"", kKeys, 7, ""},
+      {"built", std::string(kKeys) + " --video=x.mkv", 7, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.module) + ": " + c.args);
+    fs::remove(module);
+    fs::remove(At("x.mkv"));
+    if (c.module == std::string("empty")) std::ofstream{module};
+    if (c.module == std::string("built")) fs::create_symlink(VIDEO_MODULE_PATH, module);
+    Result r = run(c.args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_TRUE(r.err.starts_with(c.says)) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.says.empty() ? 0 : 1) << "one line: " << r.err;
+    EXPECT_EQ(r.out.empty(), c.status == 2) << "the program ran only when it could: " << r.out;
+  }
+  DecodedVideo v = decode_video(At("x.mkv"));
+  ASSERT_TRUE(v.opened);
+  EXPECT_GT(v.pictures.size(), 100u);
 }
 
 // The file is cut short by the size limit (a full disk does the same, later): the run

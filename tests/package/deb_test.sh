@@ -21,13 +21,15 @@ deb=${debs[0]}
 cmp -s "$deb" "$scratch/cpack2/$(basename "$deb")" || fail "two builds of the package differ"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, the same twice"
 
-# what it holds: the programs, their pages, desktop entries and icons, nothing else
-expected=$(for p in textmenu snowfall wavetext; do
+# what it holds: the programs, the video module they load to record, their pages,
+# desktop entries and icons, nothing else
+expected=$({ echo ./usr/lib/dosintros/video.so
+for p in textmenu snowfall wavetext; do
   echo "./usr/bin/$p"
   echo "./usr/share/man/man1/$p.1.gz"
   echo "./usr/share/applications/$p.desktop"
   for s in 48 128 256; do echo "./usr/share/icons/hicolor/${s}x${s}/apps/$p.png"; done
-done | sort)
+done; } | sort)
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [ "$files" = "$expected" ] || { diff <(echo "$expected") <(echo "$files") || true; fail "the package's files"; }
 [ "$(dpkg-deb -f "$deb" Package)" = dosintros ] || fail "package name"
@@ -74,6 +76,11 @@ for p in textmenu snowfall wavetext; do
   (cd "$scratch" && $p --headless --until=3 --screenshot=exit:"$p.png" >/dev/null) || status=$?
   [ $status -eq 124 ] || fail "$p --headless --until=3: exit status $status"
   [ -s "$scratch/$p.png" ] || fail "$p left no screenshot"
+  # a video: the programs find the installed video module beside them
+  status=0
+  (cd "$scratch" && $p --headless --until=1 --video="$p.mkv" >/dev/null) || status=$?
+  [ $status -eq 124 ] || fail "$p --headless --until=1 --video: exit status $status"
+  [ -s "$scratch/$p.mkv" ] || fail "$p left no video"
   $p --version | grep -qE "^$p [0-9]+\.[0-9]+\.[0-9]+" || fail "$p --version"
   page=$(MANPATH="$root/usr/share/man" man -w $p)
   [ "$page" = "$root/usr/share/man/man1/$p.1.gz" ] || fail "man -w $p gives $page"
@@ -82,7 +89,7 @@ for p in textmenu snowfall wavetext; do
   MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "man $p shows no page"
   desktop-file-validate "$root/usr/share/applications/$p.desktop" || fail "$p.desktop"
 done
-echo "installed; ran textmenu, snowfall, wavetext from PATH; pages and desktop entries good"
+echo "installed; ran textmenu, snowfall, wavetext from PATH, with a video too; pages and desktop entries good"
 
 # remove: nothing of the package stays, not even an empty folder of its own
 dpkg_root --purge dosintros >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "dpkg --purge"; }
