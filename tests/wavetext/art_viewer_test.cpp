@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "host/key_script.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
@@ -57,8 +58,7 @@ struct ArtViewer : ::testing::Test {
   void at(pc::Time t, std::function<void()> fn) { m.sched.add(std::move(fn)).at(t); }
   // Presses `code` at `t` for `held`.
   void press(std::uint16_t code, pc::Time t, pc::Time held = 20 * kMs) {
-    at(t, [this, code] { keys.key_down(code); });
-    at(t + held, [this, code] { keys.key_up(code); });
+    host::play_keys(m, {{0, code, true}, {held, code, false}}, t);
   }
   void run(pc::Time esc_at) {
     press(kEsc, esc_at);

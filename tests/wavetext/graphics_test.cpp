@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "host/key_script.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/program.h"
@@ -196,17 +197,14 @@ TEST_F(Graphics, RomFontsComeWithTheirHeights) {
 }
 
 TEST_F(Graphics, WaitKeyWatchesThePortThenTakesOneKey) {
-  pc::Keyboard& keys = pc::install_keyboard(m);
+  pc::install_keyboard(m);
   struct Case {
     std::uint16_t scan;
     double returns_at;  // seconds
   } cases[] = {{0, 0.1}, {0x1E, 0.3}};  // any key; then only after A (0x1E)
   for (const Case& c : cases) {
     pc::Time t = m.now();
-    for (auto [code, at] : {std::pair{0x30, 0.1}, std::pair{0x1E, 0.3}}) {
-      m.sched.add([&keys, code = code] { keys.key_down(std::uint16_t(code)); }).at(t + pc::Time(at * pc::kSecond));
-      m.sched.add([&keys, code = code] { keys.key_up(std::uint16_t(code)); }).at(t + pc::Time((at + 0.05) * pc::kSecond));
-    }
+    host::play_keys(m, host::parse_key_script("0.1:B,0.3:A"), t);
     wait_key(c.scan);
     EXPECT_NEAR(double(m.now() - t) / pc::kSecond, c.returns_at, 0.01) << "scan " << c.scan;
     m.wait(pc::kSecond);
