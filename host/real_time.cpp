@@ -43,11 +43,11 @@ void RealTime::anchor(Clock::time_point w, pc::Time e) {
 }
 
 pc::Paced RealTime::pace(pc::Time goal) {
-  if (goal < horizon_) return {goal, {}};
+  if (goal < horizon_) return {goal, {}, horizon_};
   const pc::Time frame = pc::Vga::frame_end(m_.vga->frames_displayed() + 1);
   if (goal < frame) {
     horizon_ = frame;  // the rest of the frame runs at once
-    return {goal, {}};
+    return {goal, {}, horizon_};
   }
   if (!started_) {
     started_ = true;
@@ -76,7 +76,7 @@ pc::Paced RealTime::pace(pc::Time goal) {
     if (e >= goal) {
       steer(w);
       horizon_ = goal;
-      return {goal, {}};
+      return {goal, {}, horizon_};
     }
     link_.wait_until(host_at(goal));
   }

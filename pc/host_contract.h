@@ -21,16 +21,19 @@ struct KeyChange {
   bool down;
 };
 
-// What the host has when the machine asks to move on: the time it may go to, and the
-// keys that came in meanwhile, which the machine takes at that time.
+// What the host has when the machine asks to move on: the time it may go to, the keys
+// that came in meanwhile, which the machine takes at that time, and how far the machine
+// may go on after that without asking again.
 struct Paced {
   Time reached;                 // at most the goal; earlier when keys came in
   std::vector<KeyChange> keys;  // in the order they came
+  Time free_until = 0;          // goals before it need no call; 0: ask at the next move
 };
 
 // Machine::pace: holds virtual time back to the host clock. Given the next goal, it
 // waits as long as the host needs and says how far the machine may go. Empty: as fast
-// as the host allows. Only the machine moves its clock.
+// as the host allows. Only the machine moves its clock. The host looks at its clock and
+// its input only when asked, so a polling loop inside `free_until` costs a compare.
 using PaceHook = std::function<Paced(Time goal)>;
 
 // Vga::on_frame: a frame has been displayed (its number, from 1); inside it

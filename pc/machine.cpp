@@ -44,9 +44,10 @@ void Machine::run_timers_until(Time t) {
     Scheduler::Timer* next = sched.next();
     Time goal = std::min(next ? next->when : kNever, t);
     if (goal > sched.now) {
-      if (pace) {
+      if (!free_to(goal)) {
         Paced p = pace(goal);
         sched.now = std::clamp(p.reached, sched.now, goal);
+        paced_until_ = p.free_until;
         for (const KeyChange& k : p.keys) {
           if (k.down) keyboard->key_down(k.code);
           else keyboard->key_up(k.code);

@@ -155,20 +155,22 @@ class Machine {
 
  private:
   // The CPU works for `dt`: the clock moves on, every timer due by then fires and the
-  // interrupts they raise come in. The common case (no timer due, no host pacing) is
-  // one addition and one compare.
+  // interrupts they raise come in. The common case (no timer due, inside the time the
+  // host has allowed) is one addition and two compares.
   void pass(Time dt) {
     Time t = sched.now + dt;
-    if (t < sched.next_time() && !pace) sched.now = t;
+    if (t < sched.next_time() && free_to(t)) sched.now = t;
     else run_timers_until(t);
     deliver_interrupts();
   }
   // Moves the clock to `t`, firing every timer due by then; stops short of `t` when
   // `pace` brings host input, which it takes there.
   void advance_to(Time t) {
-    if (t < sched.next_time() && !pace) sched.now = std::max(sched.now, t);
+    if (t < sched.next_time() && free_to(t)) sched.now = std::max(sched.now, t);
     else run_timers_until(t);
   }
+  // Whether the clock may reach `t` without asking the host.
+  bool free_to(Time t) const { return t < paced_until_ || !pace; }
   void run_timers_until(Time t);
   void take_interrupts();
   std::uint8_t read(std::uint16_t port);
@@ -185,6 +187,8 @@ class Machine {
     std::uint8_t value = 0;
     Time until = 0;
   } held_;
+  // The host's last `free_until`: the clock runs up to it without calling `pace`.
+  Time paced_until_ = 0;
   int depth_ = 0;
   bool taking_ = false;  // take_interrupts() is running further up
 };

@@ -2,10 +2,12 @@
 # The window's CPU in the steady part of each scene, with music, as a user runs it: a
 # virtual display, a PulseAudio null sink, utime + stime from /proc over a stretch of
 # each scene, in percent of one core. Figures only: it never fails on them.
-# Usage: scripts/window_cpu_check.sh [BUILD_BIN] [DISPLAY] [ROUNDS]
+# Usage: scripts/window_cpu_check.sh [BUILD_BIN] [DISPLAY] [ROUNDS] [OTHER_BIN]
+# With OTHER_BIN (another build's bin folder) each round runs both, one after the other,
+# and the figures stand side by side: on a shared machine only that compares them.
 # Needs Xvfb, pulseaudio, pulseaudio-utils.
 set -euo pipefail
-bin=${1:-build/bin} display=${2:-:91} rounds=${3:-2}
+bin=${1:-build/bin} display=${2:-:91} rounds=${3:-2} other=${4:-}
 work=$(mktemp -d)
 export HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_SERVER="unix:$work/sock" DISPLAY="$display"
 export SDL_AUDIODRIVER=pulseaudio
@@ -25,23 +27,35 @@ pacat --raw --format=s16le --rate=48000 --channels=2 -d test /dev/zero >/dev/nul
 
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# scene NAME PROGRAM FROM TO [OPTIONS...]: the CPU between host seconds FROM and TO
-scene() {
-  local name=$1 program=$2 from=$3 to=$4
+# one_run BIN PROGRAM FROM TO [OPTIONS...]: the CPU between host seconds FROM and TO
+one_run() {
+  local b=$1 program=$2 from=$3 to=$4
   shift 4
-  local sum=0
+  "$b/$program" --exit --until=$((to + 2)) "$@" >/dev/null 2>&1 &
+  local pid=$!
+  sleep "$from"
+  local a t0 c t1
+  a=$(cpu_ticks "$pid") t0=$(date +%s.%N)
+  sleep $((to - from))
+  c=$(cpu_ticks "$pid") t1=$(date +%s.%N)
+  wait "$pid" || true
+  echo "100 * ($c - $a) / $ticks / ($t1 - $t0)" | bc -l
+}
+# scene NAME PROGRAM FROM TO [OPTIONS...]: the mean over the rounds, of each build
+scene() {
+  local name=$1
+  shift
+  local sum=0 other_sum=0
   for _ in $(seq "$rounds"); do
-    "$bin/$program" --exit --until=$((to + 2)) "$@" >/dev/null 2>&1 &
-    local pid=$!
-    sleep "$from"
-    local a t0 b t1
-    a=$(cpu_ticks "$pid") t0=$(date +%s.%N)
-    sleep $((to - from))
-    b=$(cpu_ticks "$pid") t1=$(date +%s.%N)
-    wait "$pid" || true
-    sum=$(echo "$sum + 100 * ($b - $a) / $ticks / ($t1 - $t0)" | bc -l)
+    sum=$(echo "$sum + $(one_run "$bin" "$@")" | bc -l)
+    [[ -n $other ]] && other_sum=$(echo "$other_sum + $(one_run "$other" "$@")" | bc -l)
   done
-  printf '%-26s %5.1f %% of a core (mean of %d)\n' "$name" "$(echo "$sum / $rounds" | bc -l)" "$rounds"
+  if [[ -n $other ]]; then
+    printf '%-26s %5.1f %% of a core, %5.1f %% with %s (means of %d)\n' "$name" \
+      "$(echo "$sum / $rounds" | bc -l)" "$(echo "$other_sum / $rounds" | bc -l)" "$other" "$rounds"
+  else
+    printf '%-26s %5.1f %% of a core (mean of %d)\n' "$name" "$(echo "$sum / $rounds" | bc -l)" "$rounds"
+  fi
 }
 scene "textmenu: the menu" textmenu 6 14 --keys=2.5:Space
 scene "snowfall: the scroller" snowfall 4 12

@@ -145,6 +145,61 @@ TEST(Polling, RepeatedReadsOfAHoldingPortAreAnsweredByTheMachineAtTheirBusTime) 
   }
 }
 
+// A host that allows the machine time up to a deadline is asked again only there (or
+// when a timer is due): a polling loop costs its bus time per read, not a host call.
+// One that allows nothing past the goal is asked at every read, as before.
+TEST(Pacing, TheHostIsAskedOnlyWhenItsAllowanceRunsOut) {
+  struct Case {
+    const char* what;
+    Time allowance;   // past the goal, what the host lets the machine run without asking
+    int most_calls;   // in 100 ms of polling
+  };
+  const Case cases[] = {
+      {"up to the next 10 ms", 10 * kMillisecond, 10 + 2},
+      {"nothing past the goal", 0, 100000 + 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    m.cli();  // no BIOS clock in the way
+    int calls = 0;
+    Time last_goal = 0;
+    m.pace = [&](Time goal) -> Paced {
+      ++calls;
+      EXPECT_GE(goal, last_goal) << "goals never go back";
+      last_goal = goal;
+      if (c.allowance == 0) return {goal, {}};
+      return {goal, {}, (goal / c.allowance + 1) * c.allowance};
+    };
+    std::uint64_t before = m.port_accesses;
+    while (m.now() < 100 * kMillisecond) m.in(0x300);
+    EXPECT_EQ(m.now(), Time(m.port_accesses - before) * m.port_cost) << "every read still costs its bus time";
+    EXPECT_LE(calls, c.most_calls);
+    EXPECT_GE(calls, c.allowance ? 10 : 100000) << "the host is asked at each deadline";
+  }
+}
+
+// Keys the host brings in at a call come at the time it reached, and the machine asks
+// again at its next move, whatever it was allowed before.
+TEST(Pacing, KeysFromTheHostEndTheAllowance) {
+  Machine m;
+  m.cli();
+  std::vector<Time> asked;
+  m.pace = [&](Time goal) -> Paced {
+    asked.push_back(goal);
+    if (asked.size() == 2) return {goal, {}};  // no allowance: the next move asks
+    return {goal, {}, goal + 5 * kMillisecond};
+  };
+  m.in(0x300);                     // asks: allowed 5 ms on
+  m.wait_until(4 * kMillisecond);  // inside: no call
+  ASSERT_EQ(asked.size(), 1u);
+  m.wait_until(6 * kMillisecond);  // past: asks, and this time nothing is allowed beyond
+  ASSERT_EQ(asked.size(), 2u);
+  m.in(0x300);
+  EXPECT_EQ(asked.size(), 3u) << "the next read asks again";
+  EXPECT_EQ(asked.back(), 6 * kMillisecond + m.port_cost);
+}
+
 // A trace sees each access of its device after it happened, in order, with the time
 // and the byte; the other devices' ports are left alone, and the device still works.
 TEST(Trace, ShowsEachAccessOfItsDeviceOnly) {
