@@ -7,17 +7,27 @@ namespace host {
 
 namespace {
 
-// `a` and `b` mixed, `wb` / 256 of `b`, each of the three bytes apart.
-std::uint32_t blend(std::uint32_t a, std::uint32_t b, std::uint32_t wb) {
-  std::uint32_t wa = 256 - wb;
-  std::uint32_t rb = ((a & 0xFF00FF) * wa + (b & 0xFF00FF) * wb + 0x800080) >> 8 & 0xFF00FF;
-  std::uint32_t g = ((a & 0x00FF00) * wa + (b & 0x00FF00) * wb + 0x008000) >> 8 & 0x00FF00;
-  return rb | g;
+// `a` and `b` mixed, `wb` / 256 of `b`, each byte apart and rounded: in 16-bit lanes,
+// which the compiler does many at once (a byte's sum stays under 65536). The pixels' top
+// bytes are 0 and stay 0.
+std::uint8_t blend(std::uint8_t a, std::uint8_t b, std::uint16_t wb) {
+  return std::uint8_t(std::uint16_t(a * std::uint16_t(256 - wb) + b * wb + 128) >> 8);
 }
 
-void blend_rows(const std::uint32_t* __restrict a, const std::uint32_t* __restrict b, std::uint32_t* __restrict d,
-                int n, std::uint32_t wb) {
-  for (int x = 0; x < n; ++x) d[x] = blend(a[x], b[x], wb);
+void blend_rows(const std::uint32_t* a32, const std::uint32_t* b32, std::uint32_t* d32, int n, std::uint32_t wb) {
+  const auto* __restrict a = reinterpret_cast<const std::uint8_t*>(a32);
+  const auto* __restrict b = reinterpret_cast<const std::uint8_t*>(b32);
+  auto* __restrict d = reinterpret_cast<std::uint8_t*>(d32);
+  for (std::size_t i = 0, bytes = std::size_t(n) * 4; i < bytes; ++i) d[i] = blend(a[i], b[i], std::uint16_t(wb));
+}
+
+// Each pixel of `a` and `b` mixed with its own weight, `wb` given for each byte.
+void blend_pixels(const std::uint32_t* a32, const std::uint32_t* b32, const std::uint16_t* __restrict wb,
+                  std::uint32_t* d32, std::size_t n) {
+  const auto* __restrict a = reinterpret_cast<const std::uint8_t*>(a32);
+  const auto* __restrict b = reinterpret_cast<const std::uint8_t*>(b32);
+  auto* __restrict d = reinterpret_cast<std::uint8_t*>(d32);
+  for (std::size_t i = 0; i < 4 * n; ++i) d[i] = blend(a[i], b[i], wb[i]);
 }
 
 }  // namespace
@@ -28,11 +38,20 @@ void RowScaler::configure(int src_w, int src_h, int out_w, int out_h) {
   x_ = SharpScaler::taps(src_w, out_w);
   y_ = SharpScaler::taps(src_h, out_h);
   edges_.clear();
+  seam_weights_.clear();
+  from_.assign(std::size_t(out_w), 0);
   bool copies = src_w == out_w;
   for (int x = 0; x < out_w; ++x) {
-    if (x_[std::size_t(x)].w != 0) edges_.push_back(x);
-    copies &= x_[std::size_t(x)].a == x;
+    const SharpScaler::Tap& t = x_[std::size_t(x)];
+    if (t.w != 0) {
+      edges_.push_back({x, t.a, t.b});
+      seam_weights_.insert(seam_weights_.end(), 4, std::uint16_t(t.w));
+    }
+    from_[std::size_t(x)] = t.a;
+    copies &= t.a == x;
   }
+  seam_a_.assign(edges_.size(), 0);
+  seam_b_.assign(edges_.size(), 0);
   rows_.assign(copies && edges_.empty() ? 0 : std::size_t(src_h) * std::size_t(out_w), 0);
 }
 
@@ -45,11 +64,11 @@ std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, st
     for (int r = y0; r < y1; ++r) {
       const std::uint32_t* s = src + std::size_t(r) * std::size_t(src_w_);
       std::uint32_t* d = &rows_[std::size_t(r) * std::size_t(out_w_)];
-      for (int x = 0; x < out_w_; ++x) d[x] = s[x_[std::size_t(x)].a];
-      for (int x : edges_) {
-        const SharpScaler::Tap& t = x_[std::size_t(x)];
-        d[x] = blend(s[t.a], s[t.b], std::uint32_t(t.w));
-      }
+      for (int x = 0; x < out_w_; ++x) d[x] = s[from_[std::size_t(x)]];
+      // the seams: their pixels side by side, mixed all at once, and put in place
+      for (std::size_t i = 0; i < edges_.size(); ++i) seam_a_[i] = s[edges_[i].a], seam_b_[i] = s[edges_[i].b];
+      blend_pixels(seam_a_.data(), seam_b_.data(), seam_weights_.data(), seam_a_.data(), edges_.size());
+      for (std::size_t i = 0; i < edges_.size(); ++i) d[edges_[i].x] = seam_a_[i];
     }
   }
   auto row = [&](int i) {

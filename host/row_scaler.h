@@ -22,7 +22,14 @@ class RowScaler {
  private:
   int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
   std::vector<SharpScaler::Tap> x_, y_;
-  std::vector<int> edges_;           // the device columns that blend two pixels
+  // A device column that blends two source pixels.
+  struct Seam {
+    int x, a, b;
+  };
+  std::vector<Seam> edges_;
+  std::vector<std::uint16_t> seam_weights_;  // b's weight / 256, for each byte of each seam
+  std::vector<std::uint32_t> seam_a_, seam_b_;  // one row's seam pixels
+  std::vector<int> from_;            // each device column's (first) source pixel
   std::vector<std::uint32_t> rows_;  // each source row scaled across, out_w_ pixels
 };
 

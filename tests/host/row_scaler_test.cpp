@@ -2,6 +2,7 @@
 // gets the same share of device pixels, give or take one; a change redraws only the
 // device rows it touches.
 #include "host/row_scaler.h"
+#include "host/sharp_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,43 @@ TEST(RowScaler, OnlyTheRowsAChangeTouchesAreDrawn) {
   EXPECT_EQ(last, 8);
   for (int y = 0; y < 15; ++y)
     EXPECT_EQ(out[std::size_t(y * 8)], y >= 5 && y < 8 ? 0x102030u : 0xABCDEFu) << "row " << y;
+}
+
+// The window draws exactly what the shared rule gives (the video files' SharpScaler):
+// every channel of every device pixel, for whole steps, seams both ways, and the text
+// mode's copies across, on pictures with every byte value.
+TEST(RowScaler, DrawsWhatTheSharedRuleGives) {
+  struct Case {
+    int sw, sh, ow, oh;
+  } cases[] = {
+      {320, 200, 720, 540}, {720, 400, 720, 540}, {320, 200, 1440, 1080}, {720, 400, 1024, 768}, {7, 5, 23, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh);
+    std::vector<std::uint8_t> rgb(std::size_t(c.sw) * std::size_t(c.sh) * 3);
+    std::uint32_t seed = 12345;
+    for (std::uint8_t& v : rgb) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    std::vector<std::uint32_t> src(std::size_t(c.sw) * std::size_t(c.sh));
+    for (std::size_t i = 0; i < src.size(); ++i)
+      src[i] = std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+    std::vector<std::uint8_t> want(std::size_t(c.ow) * std::size_t(c.oh) * 3);
+    host::SharpScaler(c.sw, c.sh, c.ow, c.oh).scale(rgb.data(), want.data(), c.ow * 3);
+    host::RowScaler s;
+    s.configure(c.sw, c.sh, c.ow, c.oh);
+    std::vector<std::uint32_t> out(std::size_t(c.ow) * std::size_t(c.oh), 0xFFFFFFFF);
+    // drawn in two changes, as the window draws a frame that changed at the top, then one
+    // that changed below
+    s.draw(src.data(), 0, c.sh / 2, out.data(), std::size_t(c.ow));
+    s.draw(src.data(), c.sh / 2, c.sh, out.data(), std::size_t(c.ow));
+    int wrong = 0;
+    for (std::size_t i = 0; i < out.size(); ++i) {
+      std::uint32_t w = std::uint32_t(want[3 * i]) << 16 | std::uint32_t(want[3 * i + 1]) << 8 | want[3 * i + 2];
+      if (out[i] != w && wrong++ < 3)
+        ADD_FAILURE() << "device pixel " << i % std::size_t(c.ow) << "," << i / std::size_t(c.ow) << ": " << std::hex
+                      << out[i] << " for " << w;
+    }
+    EXPECT_EQ(wrong, 0);
+  }
 }
 
 }  // namespace
