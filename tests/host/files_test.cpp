@@ -11,6 +11,7 @@
 
 #include "host/png_file.h"
 #include "host/wav_file.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ TEST(PngFile, ReadsBackTheSamePicture) {
   const int w = 7, h = 3;
   std::vector<std::uint8_t> rgb(w * h * 3);
   for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = std::uint8_t(i * 37);
-  std::string path = testing::TempDir() + "host_png_test.png";
+  std::string path = ScratchPath("host_png_test.png");
   host::write_png(path, w, h, rgb);
 
   png_image image{};
@@ -57,7 +58,7 @@ TEST(PngFile, UnwritablePathThrows) {
 }
 
 TEST(WavFile, HeaderSizesAreFixedUp) {
-  std::string path = testing::TempDir() + "host_wav_test.wav";
+  std::string path = ScratchPath("host_wav_test.wav");
   const std::int16_t block[] = {1, -1, 32767, -32768, 0x1234, 0};
   {
     host::WavFile wav(path, 48000);
@@ -117,7 +118,7 @@ TEST(WavFile, LongSoundBecomesRf64) {
 // A disk that fills up (here: a file size limit): the write that fails ends the
 // capture at once, and the header still describes the sound that reached the file.
 TEST(WavFile, FullDiskKeepsAValidFile) {
-  std::string path = testing::TempDir() + "host_wav_full.wav";
+  std::string path = ScratchPath("host_wav_full.wav");
   std::signal(SIGXFSZ, SIG_IGN);
   rlimit old{};
   getrlimit(RLIMIT_FSIZE, &old);

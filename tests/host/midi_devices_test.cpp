@@ -4,9 +4,12 @@
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <stdexcept>
 #include <string>
+
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -37,15 +40,16 @@ TEST(MidiOut, BadSoundFontIsOneLine) {
   } cases[] = {
       {"/nonexistent/gm.sf2", "No such file or directory"},
       {dir, "Is a directory"},
-      {write(dir + "text.sf2", "not a SoundFont at all\n"), "not a SoundFont 2 file"},
-      {write(dir + "short.sf2", "RIFF"), "not a SoundFont 2 file"},
-      {write(dir + "empty-riff.sf2", std::string("RIFF\x04\0\0\0sfbk", 12)), "FluidSynth cannot load it"},
+      {write(ScratchPath("text.sf2"), "not a SoundFont at all\n"), "not a SoundFont 2 file"},
+      {write(ScratchPath("short.sf2"), "RIFF"), "not a SoundFont 2 file"},
+      {write(ScratchPath("empty-riff.sf2"), std::string("RIFF\x04\0\0\0sfbk", 12)), "FluidSynth cannot load it"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
     host::open_midi_synth(c.path, 48000);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "MPU-401: SoundFont " + c.path + ": " + c.reason + "; General MIDI stays silent\n");
+    if (c.path.starts_with(ScratchPath(""))) std::remove(c.path.c_str());
   }
 }
 

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 
+#include "tests/scratch_path.h"
+
 namespace {
 
 using host::Options;
@@ -133,7 +135,7 @@ TEST(Options, BadCommandLinesSayWhat) {
 }
 
 TEST(Options, KeysFromAFile) {
-  std::string path = testing::TempDir() + "host_keys.txt";
+  std::string path = ScratchPath("host_keys.txt");
   std::ofstream(path) << "1:A,\n2:+Down\n 3:-Down\n";
   Options o = host::parse_options({"--keys=@" + path});
   EXPECT_EQ(o.keys.size(), 4u);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <utility>
 
 #include "tests/host/tiny_runs.h"
 
@@ -193,43 +192,56 @@ TEST_F(TinyRuns, FullStandardOutputIsAnError) {
   }
 }
 
-// Runs TINY in a window on a virtual display of its own, with the dummy sound driver;
-// returns the result and the wall-clock seconds it took. xvfb-run's own status may be
-// its clean-up's (5 when its folder would not go), so TINY's comes back in `status_file`.
-std::pair<Result, double> RunInWindow(const std::string& args, const fs::path& status_file) {
+// Runs TINY in a window on a virtual display of its own, with the dummy sound driver.
+// xvfb-run's own status may be its clean-up's (5 when its folder would not go), so TINY's
+// comes back in a file; its --stats say how far the emulated clock went.
+struct WindowRun {
+  Result r;
+  double wall_seconds = 0, emulated_seconds = -1;
+};
+
+WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
   // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
   // xvfb-run -a picks a free display number, but two started at once pick the same one:
   // start the search at a number of this process's own
   static int runs = 0;
   std::string server = " -n " + std::to_string(100 + (getpid() * 7 + runs++ * 131) % 800) + " ";
+  const std::string status_file = (dir / "status").string(), stats_file = (dir / "stats").string();
   auto start = std::chrono::steady_clock::now();
-  Result r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "sh -c '" TINY_PATH " " +
-                      args + " 2>/dev/null; echo $? >" + status_file.string() + "'");
+  WindowRun w;
+  w.r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "sh -c '" TINY_PATH
+                 " --stats " + args + " 2>" + stats_file + "; echo $? >" + status_file + "'");
+  w.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ifstream in(status_file);
-  r.status = -1;
-  in >> r.status;
-  return {r, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};
+  w.r.status = -1;
+  in >> w.r.status;
+  std::string stats = ReadFile(stats_file);
+  std::smatch m;
+  if (std::regex_search(stats, m, std::regex("emulated seconds: ([0-9.]+)"))) w.emulated_seconds = std::stod(m[1]);
+  return w;
 }
 
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
-  // --exit: the window closes when the program ends; the key at 30 s never comes
-  auto [r, seconds] = RunInWindow(std::string(kKeys) + ",30:Space --exit --screenshot=exit:" + At("end.txt"), At("status"));
-  EXPECT_EQ(r.status, 7);
+  // --exit: the window closes when the program ends (at 1.7 s); the key at 30 s never comes
+  WindowRun w = RunInWindow(std::string(kKeys) + ",30:Space --exit --screenshot=exit:" + At("end.txt"), dir_);
+  EXPECT_EQ(w.r.status, 7);
   // piped, the standard output is the program's own bytes; the screen it left is in the capture
-  EXPECT_EQ(r.out, kOutput);
+  EXPECT_EQ(w.r.out, kOutput);
   EXPECT_NE(ReadFile(At("end.txt")).find("TINY ENDS"), std::string::npos);
-  EXPECT_LT(seconds, 20);
+  EXPECT_GT(w.emulated_seconds, 1.6);
+  EXPECT_LT(w.emulated_seconds, 3) << "the run went on after the program's end";
 }
 
 TEST_F(TinyRuns, WindowWaitsAtThePromptForAKey) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
   // the program ends at 1.7 s; the window shows the prompt until the key at 3.5 s
-  auto [r, seconds] = RunInWindow(std::string(kKeys) + ",3.5:Space --screenshot=exit:" + At("end.txt"), At("status"));
-  EXPECT_EQ(r.status, 7) << "the program's status, not the key's";
-  EXPECT_EQ(r.out, kOutput);
+  WindowRun w = RunInWindow(std::string(kKeys) + ",3.5:Space --screenshot=exit:" + At("end.txt"), dir_);
+  EXPECT_EQ(w.r.status, 7) << "the program's status, not the key's";
+  EXPECT_EQ(w.r.out, kOutput);
   EXPECT_EQ(ReadFile(At("end.txt")), "TINY ENDS\n\nC:\\>\n" + std::string(22, '\n'));
-  EXPECT_GE(seconds, 3.4);
+  EXPECT_GE(w.emulated_seconds, 3.5) << "the key at 3.5 s ended the run";
+  EXPECT_GE(w.wall_seconds, 3.4) << "the window keeps to real time";
 }
 
 }  // namespace

@@ -8,7 +8,6 @@ set -uo pipefail
 tiny=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-set -m  # background jobs keep SIGINT, as when started from a terminal
 failures=0
 
 fail() {
@@ -35,12 +34,15 @@ run() {
   shift 3
   local d=$work/$name
   mkdir -p "$d"
-  "$tiny" "$@" --wav="$d/sound.wav" --screenshot=exit:"$d/end.txt" --screenshot=exit:"$d/end.png" \
+  # the signals as a terminal's program has them, however this script was started (a
+  # background job's SIGINT, a nohup's SIGHUP are ignored and would stay so)
+  env --default-signal=INT,TERM,HUP "$tiny" "$@" --wav="$d/sound.wav" --screenshot=exit:"$d/end.txt" --screenshot=exit:"$d/end.png" \
     --frames="$d/frames" --video="$d/run.mp4" >"$d/out" 2>"$d/err" &
   local pid=$!
-  # wait until the run has written a few frames
-  for _ in $(seq 100); do
-    [ -e "$d/frames/000005.png" ] && break
+  # wait until the run has written a few frames, however slow this machine is today: a
+  # signal sent before that would find no captures to finish
+  until [ -e "$d/frames/000005.png" ]; do
+    kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "$name: ended by itself ($?) before frame 5"; return; }
     sleep 0.1
   done
   kill -s "$signal" "$pid"
@@ -66,15 +68,18 @@ run headless-term TERM 143 --headless
 run headless-hup HUP 129 --headless
 
 if command -v Xvfb >/dev/null; then
-  display=$((1000 + $$ % 1000))  # beside the 100-899 the other window tests start from
-  while [ -e "/tmp/.X$display-lock" ]; do display=$((display + 1)); done
-  Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 >/dev/null 2>&1 &
-  xvfb=$!
-  trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-  for _ in $(seq 100); do
-    [ -S "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
+  # a display of our own: from a number of this process's own (beside the 100-899 the
+  # other window tests start from), the next one while the server says it is taken; the
+  # server writes the number once it takes connections
+  display=$((1000 + $$ % 1000))
+  while :; do
+    Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    until [ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null; do sleep 0.1; done
+    [ -s "$work/display" ] && break
+    display=$((display + 1))
   done
+  trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
   # D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
   export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
   run window-int INT 130

@@ -17,6 +17,7 @@
 #include "pc/vga.h"
 #include "snowfall/snowfall.h"
 #include "tests/players/capture_devices.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -173,7 +174,7 @@ TEST(SnowfallFlow, KeysStayInTheBiosBuffer) {
 }
 
 TEST(SnowfallFlow, RunsHeadlessFromTheFrontEnd) {
-  std::string shot = ::testing::TempDir() + "snowfall_exit.txt";
+  std::string shot = ScratchPath("snowfall_exit.txt");
   std::string keys = "--keys=3:Space,8:+Esc,9.5:-Esc", screenshot = "--screenshot=exit:" + shot;
   const char* argv[] = {"snowfall", "--headless", keys.c_str(), screenshot.c_str(), "--until=60"};
   EXPECT_EQ(host::run(5, const_cast<char**>(argv), Snowfall), 0);

@@ -14,6 +14,7 @@
 #include "pc/mpu401.h"
 #include "pc/program.h"
 #include "textmenu/textmenu.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -249,7 +250,7 @@ TEST(TextmenuHeadless, EndsWithItsExitCode) {
       {"--keys=2.5:Space,5:Down,5.5:Enter,9:Esc,12:Esc", 0, "There motherfucker was stole all of 'his' demos & introz"},
       {"--keys=2.5:Space,5:Ctrl+Break,5.3:Space", 255, "^C"},
   };
-  std::string dump = ::testing::TempDir() + "textmenu_exit.txt";
+  std::string dump = ScratchPath("textmenu_exit.txt");
   for (const Case& c : cases) {
     std::string shot = "--screenshot=exit:" + dump;
     const char* argv[] = {"textmenu", "--headless", c.keys, shot.c_str(), "--until=60", "--", "-nosound"};
