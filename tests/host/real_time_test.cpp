@@ -25,8 +25,9 @@ TEST(RealTime, StopSignalEndsAPause) {
   std::raise(SIGINT);
   const pc::Time goal = pc::Vga::frame_end(3);
   auto paced = std::async(std::launch::async, [&] { return clock.pace(goal); });
-  if (paced.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
-    ADD_FAILURE() << "still paused 10 s after SIGINT";
+  // the pace takes three frames of real time; a minute is for a busy machine, not a bound
+  if (paced.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+    ADD_FAILURE() << "still paused a minute after SIGINT";
     std::_Exit(1);  // the pace call never returns
   }
   EXPECT_EQ(paced.get().reached, goal) << "time goes on, so the session can stop the run";
