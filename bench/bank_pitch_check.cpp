@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/spectrum.h"
+#include "bench/tone_spectrum.h"
 #include "host/midi_devices.h"
 #include "pc/audio.h"
 #include "pc/machine.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <vector>
 
-#include "bench/spectrum.h"
+#include "bench/tone_spectrum.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
 #include "pc/opl2.h"

@@ -8,21 +8,8 @@
 # Needs Xvfb, pulseaudio, pulseaudio-utils.
 set -euo pipefail
 program=${1:-build/bin/snowfall} display=${2:-:91}
-work=$(mktemp -d)
-export HOME="$work/home" XDG_RUNTIME_DIR="$work" PULSE_SERVER="unix:$work/sock" DISPLAY="$display"
-mkdir -p "$HOME"
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-if ! xdpyinfo >/dev/null 2>&1; then
-  Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-  sleep 1
-fi
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit \
-  -L "module-null-sink sink_name=test rate=48000 format=s16le channels=2" \
-  -L "module-native-protocol-unix socket=$work/sock auth-anonymous=1" >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pacat --raw --format=s16le --rate=48000 --channels=2 -d test /dev/zero >/dev/null 2>&1 & pids+=($!)
+source "$(dirname "$0")/window_rig.sh"
+window_rig "$display"
 
 report() { grep -E 'sound queue|audio underruns' "$1" | sed 's/^/  /'; }
 
