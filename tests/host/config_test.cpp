@@ -9,6 +9,7 @@
 
 #include "host/config_file.h"
 #include "host/options.h"
+#include "tests/scratch_path.h"
 
 namespace {
 
@@ -39,8 +40,7 @@ TEST(ConfigFile, IsLookedForInTheXdgPlace) {
 class Config : public testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::path(testing::TempDir()) / ("config_" + std::to_string(getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = ScratchPath("config_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <string>
 
+#include "tests/scratch_path.h"
+
 namespace tiny_runs {
 
 namespace fs = std::filesystem;
@@ -45,8 +47,7 @@ class TinyRuns : public testing::Test {
  protected:
   void SetUp() override {
     // one folder per test and process: a sanitizer build's run may go on beside this one
-    dir_ = fs::path(testing::TempDir()) / ("tiny_" + std::to_string(getpid()) + "_" +
-                                           testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = ScratchPath("tiny_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
