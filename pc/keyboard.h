@@ -31,6 +31,9 @@ class Keyboard : public PortDevice {
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
+  // Both ports change only when the next byte comes, which a timer brings, and the
+  // status when port 0x60 is read: until then a read repeats the last.
+  Time read_holds_until(std::uint16_t, Time) override { return kNever; }
 
  private:
   void send(std::uint16_t code, std::uint8_t release_bit);

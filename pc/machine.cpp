@@ -34,7 +34,10 @@ void Machine::set_vector(std::uint8_t n, FarPtr p) {
 std::uint8_t Machine::read(std::uint16_t port) {
   std::uint8_t v = ports.in(port, sched.now);
   PortDevice* dev = ports.owner(port);
-  held_ = {port, v, dev ? dev->read_holds_until(port, sched.now) : sched.now};
+  held_.port = port;
+  held_.value = v;
+  // the host sets its pace before the run: up to its allowance no read needs to ask it
+  held_.until = std::min(dev ? dev->read_holds_until(port, sched.now) : sched.now, pace ? paced_until_ : kNever);
   return v;
 }
 

@@ -16,6 +16,7 @@
 #include "pc/host_contract.h"
 #include "pc/memory.h"
 #include "pc/midi_out.h"
+#include "pc/pc.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
 #include "pc/ports.h"
@@ -181,12 +182,9 @@ class Machine {
 
   Config cfg_;
   // The last read, while the device says it holds: a polling loop's repeats are
-  // answered here, each at its bus time.
-  struct {
-    std::uint16_t port = 0;
-    std::uint8_t value = 0;
-    Time until = 0;
-  } held_;
+  // answered here (and by pc::inportb), each at its bus time.
+  detail::HeldRead held_{.now = &sched.now, .next_timer = &sched.known_next_time(), .cost = &port_cost,
+                         .accesses = &port_accesses};
   // The host's last `free_until`: the clock runs up to it without calling `pace`.
   Time paced_until_ = 0;
   int depth_ = 0;

@@ -4,7 +4,7 @@
 
 namespace pc {
 
-std::uint8_t inportb(std::uint16_t port) { return Machine::current().in(port); }
+std::uint8_t detail::machine_in(std::uint16_t port) { return Machine::current().in(port); }
 void outportb(std::uint16_t port, std::uint8_t v) { Machine::current().out(port, v); }
 void outport(std::uint16_t port, std::uint16_t v) { Machine::current().out16(port, v); }
 
@@ -28,6 +28,7 @@ void setvect(std::uint8_t n, FarPtr handler) {
 }
 
 std::uint8_t* detail::run_memory = nullptr;
+detail::HeldRead* detail::run_held = nullptr;
 void detail::no_run() { throw std::logic_error("no program run is under way"); }
 
 FarPtr handler_address(void (*handler)()) {

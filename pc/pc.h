@@ -9,7 +9,35 @@
 
 namespace pc {
 
-std::uint8_t inportb(std::uint16_t port);
+namespace detail {
+// The last port read of the run's machine, while it holds (PortDevice::read_holds_until):
+// a polling loop's repeats are answered inline, each at its bus time, until the hold
+// ends or a timer is due; then the machine takes the read.
+struct HeldRead {
+  std::uint16_t port = 0;
+  std::uint8_t value = 0;
+  Time until = 0;  // the read holds, and the host need not be asked, before then
+  // the machine's clock, its next timer, bus time and count of accesses
+  Time* now;
+  const Time* next_timer;
+  const Time* cost;
+  std::uint64_t* accesses;
+};
+extern HeldRead* run_held;  // set by pc::Run
+std::uint8_t machine_in(std::uint16_t port);
+}  // namespace detail
+
+inline std::uint8_t inportb(std::uint16_t port) {
+  if (detail::HeldRead* h = detail::run_held; h && port == h->port) {
+    Time t = *h->now + *h->cost;
+    if (t < h->until && t < *h->next_timer) {
+      *h->now = t;
+      ++*h->accesses;
+      return h->value;
+    }
+  }
+  return detail::machine_in(port);
+}
 void outportb(std::uint16_t port, std::uint8_t v);
 // A 16-bit OUT (index in the low byte, value in the high byte for the VGA's pairs).
 void outport(std::uint16_t port, std::uint16_t v);

@@ -31,16 +31,19 @@ void StartValues::keep(void* global, std::size_t size) {
   kept_values().push_back(KeptValue{global, std::vector<unsigned char>(bytes, bytes + size)});
 }
 
-Run::Run(Machine& m) : previous_(Machine::current_), previous_memory_(detail::run_memory) {
+Run::Run(Machine& m)
+    : previous_(Machine::current_), previous_memory_(detail::run_memory), previous_held_(detail::run_held) {
   if (previous_ && previous_ != &m) throw std::logic_error("a run on another machine is under way");
   Machine::current_ = &m;
   detail::run_memory = m.mem.data();
+  detail::run_held = &m.held_;
   for (const KeptValue& k : kept_values()) std::memcpy(k.global, k.bytes.data(), k.bytes.size());
 }
 
 Run::~Run() {
   Machine::current_ = previous_;
   detail::run_memory = previous_memory_;
+  detail::run_held = previous_held_;
 }
 
 FarPtr image_place(const void* data, std::size_t n, unsigned phase) {

@@ -28,6 +28,10 @@ class StartValues {
   static void keep(void* global, std::size_t size);
 };
 
+namespace detail {
+struct HeldRead;
+}
+
 // One run of a program on `m`. For as long as it lasts the program-facing calls
 // (pc/pc.h) go to `m`, and every global kept by a StartValues begins at its start
 // value. run_program holds one; a test that calls a program's procedures itself holds
@@ -42,6 +46,7 @@ class Run {
  private:
   Machine* previous_;
   std::uint8_t* previous_memory_;
+  detail::HeldRead* previous_held_;
 };
 
 struct Program {

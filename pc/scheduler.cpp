@@ -12,6 +12,7 @@ Scheduler::Timer* Scheduler::find_earliest() {
   for (Timer& t : timers_)
     if (t.when != kNever && (!best || t.when < best->when)) best = &t;
   earliest_ = best;
+  known_next_ = best ? best->when : kNever;
   return best;
 }
 

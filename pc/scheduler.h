@@ -2,6 +2,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <limits>
 
 #include "pc/types.h"
 
@@ -15,6 +16,7 @@ class Scheduler {
     void at(Time t) {
       when = t;
       owner_.earliest_ = nullptr;
+      owner_.known_next_ = kUnknown;
     }
     void cancel() { at(kNever); }
     Time when = kNever;  // read it; set it with at() and cancel()
@@ -30,13 +32,18 @@ class Scheduler {
   // The earliest timer, or nullptr when none is set.
   Timer* next() { return earliest_ ? earliest_ : find_earliest(); }
   Time next_time() { Timer* t = next(); return t ? t->when : kNever; }
+  // next_time() while it is known, and before any time while next() has to look for
+  // it: a caller that finds a time below it knows without asking that no timer is due.
+  const Time& known_next_time() const { return known_next_; }
 
   Time now = 0;
 
  private:
   Timer* find_earliest();
   std::deque<Timer> timers_;
+  static constexpr Time kUnknown = std::numeric_limits<Time>::min();
   Timer* earliest_ = nullptr;  // null: not known since a timer changed
+  Time known_next_ = kUnknown;
 };
 
 }  // namespace pc

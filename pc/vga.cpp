@@ -13,12 +13,6 @@ Vga::Vga(Machine& m)
       display_end_(m.sched.add([this] { frame_displayed(); })),
       retrace_start_(m.sched.add([this] { retrace_started(); })) {}
 
-void Vga::update_status(Time now) {
-  if (now >= status_.from && now < status_.until) return;
-  Status s = status_at(now);
-  status_ = {now, s.until, s.value};
-}
-
 PortDevice* Vga::group(std::uint16_t port) {
   if (port == 0x3C0 || port == 0x3C1) return &attr;
   if (port >= 0x3C6 && port <= 0x3C9) return &dac;
@@ -32,14 +26,12 @@ std::uint8_t Vga::in(std::uint16_t port, Time now) {
     return g ? g->in(port, now) : 0xFF;
   }
   attr.reset_flip_flop();
-  update_status(now);
-  return status_.value;
+  return status_.at(now).value;
 }
 
 Time Vga::read_holds_until(std::uint16_t port, Time now) {
   if (port != 0x3DA) return now;
-  update_status(now);
-  return status_.until;
+  return status_.at(now).until;
 }
 
 void Vga::out(std::uint16_t port, std::uint8_t value, Time now) {

@@ -112,7 +112,6 @@ class Vga : public PortDevice {
   LineSources line_sources(const Latch& l, const LineRegisters& regs) const;
   void render_text(Frame& f, const Latch& l, const LineRegisters& regs) const;
   void render_graphics(Frame& f, const Latch& l, const LineRegisters& regs) const;
-  void update_status(Time now);
   void frame_started();
   void frame_displayed();
   void retrace_started();
@@ -121,10 +120,7 @@ class Vga : public PortDevice {
   Scheduler::Timer& frame_start_;
   Scheduler::Timer& display_end_;
   Scheduler::Timer& retrace_start_;
-  struct {
-    Time from = 0, until = 0;  // input status holds `value` from `from` until `until`
-    std::uint8_t value = 0;
-  } status_;
+  vga_beam::StatusScan status_;  // input status register 1
   std::uint16_t next_start_address_ = 0;  // latched at the last retrace start
   Latch scanning_{1, 0, 0};               // the frame being scanned
   std::uint64_t displayed_ = 0;

@@ -14,18 +14,57 @@ Beam beam_at(Time t) {
   return {std::uint64_t(line / kLinesPerFrame) + 1, line % kLinesPerFrame, d % kDotsPerLine};
 }
 
-Status status_at(Time t) {
-  std::int64_t d = dot_at(t);
+namespace {
+
+// The stretch holding dot `dot` of line `line` of the frame starting at dot `frame`.
+StatusStretch stretch_in(std::int64_t frame, std::int64_t line, std::int64_t dot) {
+  constexpr std::int64_t kLastBlank = (kDisplayLines - 1) * kDotsPerLine + kDisplayDots;
+  if (line < kDisplayLines) {
+    std::int64_t start = line * kDotsPerLine;
+    if (dot < kDisplayDots) return {0, frame, start, start + kDisplayDots};
+    return {kDisplayDisabled, frame, start + kDisplayDots,
+            line + 1 < kDisplayLines ? start + kDotsPerLine : kRetraceStart * kDotsPerLine};
+  }
+  if (line < kRetraceStart) return {kDisplayDisabled, frame, kLastBlank, kRetraceStart * kDotsPerLine};
+  if (line < kRetraceEnd)
+    return {kDisplayDisabled | kVerticalRetrace, frame, kRetraceStart * kDotsPerLine, kRetraceEnd * kDotsPerLine};
+  return {kDisplayDisabled, frame, kRetraceEnd * kDotsPerLine, kLinesPerFrame * kDotsPerLine};
+}
+
+Time end_time(const StatusStretch& s) { return dot_time(s.frame + s.end); }
+
+}  // namespace
+
+StatusStretch stretch_at(std::int64_t d) {
   std::int64_t line = d / kDotsPerLine;
   std::int64_t in_frame = line % kLinesPerFrame;
-  std::int64_t frame_start = line - in_frame;
-  if (in_frame < kDisplayLines) {
-    if (d % kDotsPerLine < kDisplayDots) return {0, dot_time(line * kDotsPerLine + kDisplayDots)};
-    return {kDisplayDisabled, line_time(in_frame + 1 < kDisplayLines ? line + 1 : frame_start + kRetraceStart)};
+  return stretch_in((line - in_frame) * kDotsPerLine, in_frame, d % kDotsPerLine);
+}
+
+StatusStretch stretch_after(const StatusStretch& s) {
+  if (s.end == kLinesPerFrame * kDotsPerLine) return stretch_in(s.frame + s.end, 0, 0);
+  return stretch_in(s.frame, s.end / kDotsPerLine, s.end % kDotsPerLine);
+}
+
+Status status_at(Time t) {
+  StatusStretch s = stretch_at(dot_at(t));
+  return {s.value, end_time(s)};
+}
+
+StatusScan::StatusScan() : stretch_(stretch_at(0)), from_(0), now_{stretch_.value, end_time(stretch_)} {}
+
+void StatusScan::step(Time t) {
+  StatusStretch next = stretch_after(stretch_);
+  Time next_end = end_time(next);
+  if (t >= now_.until && t < next_end) {
+    from_ = now_.until;
+  } else {
+    next = stretch_at(dot_at(t));
+    next_end = end_time(next);
+    from_ = t;
   }
-  if (in_frame < kRetraceStart) return {kDisplayDisabled, line_time(frame_start + kRetraceStart)};
-  if (in_frame < kRetraceEnd) return {kDisplayDisabled | kVerticalRetrace, line_time(frame_start + kRetraceEnd)};
-  return {kDisplayDisabled, line_time(frame_start + kLinesPerFrame)};
+  stretch_ = next;
+  now_ = {next.value, next_end};
 }
 
 }  // namespace pc::vga_beam

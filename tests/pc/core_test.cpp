@@ -5,6 +5,7 @@
 
 #include "pc/machine.h"
 #include "pc/pc.h"
+#include "pc/program.h"
 
 namespace pc {
 namespace {
@@ -127,21 +128,32 @@ TEST(Polling, RepeatedReadsOfAHoldingPortAreAnsweredByTheMachineAtTheirBusTime) 
       {"a timer firing", [](Machine& m, Scheduler::Timer& t) { t.at(m.now() + kMicrosecond); }, 2},
       {"the hold running out", [](Machine& m, Scheduler::Timer&) { m.wait_until(100 * kMicrosecond); }, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Machine m;
-    m.cli();  // no BIOS clock in the way
-    Holding dev;
-    m.ports.map(0x300, 0x300, &dev, "holding");
-    Scheduler::Timer& timer = m.sched.add([] {});
-    m.wait_until(10 * kMicrosecond);
-    EXPECT_EQ(m.in(0x300), 0);
-    c.between(m, timer);
-    Time before = m.now();
-    std::uint8_t second = m.in(0x300);
-    EXPECT_EQ(m.now() - before, m.port_cost);
-    EXPECT_EQ(second, std::uint8_t(m.now() / (100 * kMicrosecond)));
-    EXPECT_EQ(dev.reads, c.reads);
+  // the machine's own reads, and a program's (which pc::inportb answers inline)
+  const struct {
+    const char* what;
+    std::uint8_t (*read)(Machine&);
+  } readers[] = {{"the machine's", [](Machine& m) { return m.in(0x300); }},
+                 {"a program's", [](Machine&) { return inportb(0x300); }}};
+  for (const auto& r : readers) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(r.what) + " read after " + c.what);
+      Machine m;
+      pc::Run run(m);
+      m.cli();  // no BIOS clock in the way
+      Holding dev;
+      m.ports.map(0x300, 0x300, &dev, "holding");
+      Scheduler::Timer& timer = m.sched.add([] {});
+      m.wait_until(10 * kMicrosecond);
+      EXPECT_EQ(r.read(m), 0);
+      c.between(m, timer);
+      Time before = m.now();
+      std::uint64_t accesses = m.port_accesses;
+      std::uint8_t second = r.read(m);
+      EXPECT_EQ(m.now() - before, m.port_cost);
+      EXPECT_EQ(m.port_accesses, accesses + 1);
+      EXPECT_EQ(second, std::uint8_t(m.now() / (100 * kMicrosecond)));
+      EXPECT_EQ(dev.reads, c.reads);
+    }
   }
 }
 

@@ -46,6 +46,29 @@ TEST(VgaStatus, NextChangeIsTheFirstInstantWithAnotherValue) {
   }
 }
 
+// The scan a device keeps gives what status_at gives, whatever the steps between reads:
+// a polling loop's, a frame's, one dot past a change, and back.
+TEST(VgaStatus, TheScanFollowsAnyReadsAsTheBeamDoes) {
+  const struct {
+    const char* what;
+    Time step;
+  } cases[] = {
+      {"a bus cycle", kMicrosecond}, {"a dot", dot_time(1)}, {"half a line", line_time(1) / 2 + 3},
+      {"a frame and a dot", frame_line_time(2, 0) + dot_time(1)}, {"back a line", -line_time(1)},
+  };
+  for (const auto& c : cases) {
+    StatusScan scan;
+    Time t = frame_line_time(200, 0);
+    for (int i = 0; i < 40000; ++i, t += c.step) {  // two frames at least
+      Status want = status_at(t), got = scan.at(t);
+      ASSERT_EQ(got.value, want.value) << c.what << ", read " << i;
+      ASSERT_EQ(got.until, want.until) << c.what << ", read " << i;
+      Time change = want.until;
+      ASSERT_EQ(scan.at(change).value, status_at(change).value) << c.what << ", at the change after read " << i;
+    }
+  }
+}
+
 TEST(VgaStatus, PollingLoopsSeeTheEdgeWithinABusCycle) {
   Machine m;
   install_vga(m);
