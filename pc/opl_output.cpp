@@ -2,6 +2,7 @@
 
 #include <soxr.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -31,13 +32,15 @@ void OplOutput::take(std::vector<float>& chip) {
     last_out_ = y;
     x = y;
   }
-  // The converter takes all of it once it has room to give out what it held back.
+  // The converter takes all of it once it has room to give out what it held back; it
+  // writes straight after the frames kept.
   std::size_t fed = 0;
   while (fed < chip.size()) {
-    buffer_.resize(chip.size() - fed + 256);
+    std::size_t kept = made_.size();
+    made_.resize(kept + chip.size() - fed + 256);
     std::size_t in_done = 0, out_done = 0;
-    soxr_process(soxr_, chip.data() + fed, chip.size() - fed, &in_done, buffer_.data(), buffer_.size(), &out_done);
-    made_.insert(made_.end(), buffer_.begin(), buffer_.begin() + std::ptrdiff_t(out_done));
+    soxr_process(soxr_, chip.data() + fed, chip.size() - fed, &in_done, made_.data() + kept, made_.size() - kept, &out_done);
+    made_.resize(kept + out_done);
     produced_ += out_done;
     fed += in_done;
     if (in_done == 0 && out_done == 0) break;
@@ -47,20 +50,19 @@ void OplOutput::take(std::vector<float>& chip) {
 }
 
 void OplOutput::forget() {
-  while (!made_.empty() && produced_ - made_.size() < forget_before_) made_.pop_front();
+  std::uint64_t oldest = produced_ - made_.size();
+  if (forget_before_ > oldest)
+    made_.erase(made_.begin(), made_.begin() + std::ptrdiff_t(std::min<std::uint64_t>(forget_before_ - oldest, made_.size())));
 }
 
 void OplOutput::mix(std::uint64_t first, std::size_t n, float gain, float* lr) {
   forget_before_ = first;
   forget();
-  std::uint64_t oldest = produced_ - made_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    std::uint64_t f = first + i;
-    if (f >= produced_) {
-      ++short_;
-      continue;
-    }
-    float v = gain * made_[f - oldest];
+  // made_ now starts at `first`, unless the converter has not reached it
+  std::size_t have = first < produced_ ? std::size_t(std::min<std::uint64_t>(n, produced_ - first)) : 0;
+  short_ += n - have;
+  for (std::size_t i = 0; i < have; ++i) {
+    float v = gain * made_[i];
     lr[2 * i] += v;
     lr[2 * i + 1] += v;
   }

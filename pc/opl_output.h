@@ -4,7 +4,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 struct soxr;
@@ -34,11 +33,10 @@ class OplOutput {
   float last_in_ = 0, last_out_ = 0;
   void forget();
 
-  std::deque<float> made_;        // the last converted frames, up to frame produced_
+  std::vector<float> made_;       // the last converted frames, up to frame produced_
   std::uint64_t produced_ = 0;
   std::uint64_t forget_before_ = 0;
   std::uint64_t short_ = 0;
-  std::vector<float> buffer_;
 };
 
 }  // namespace pc
