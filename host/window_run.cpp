@@ -212,7 +212,7 @@ int run_window(const Options& o, const pc::Program& p) {
   Session s(o, p, local_time_hundredths());
   pc::Machine& m = s.machine();
   const unsigned rate = m.config().sample_rate;
-  AudioOut audio(rate);
+  AudioOut audio(name, rate);
   HostLink link;
   RealTime clock(m, link, audio.open() ? &audio.queue() : nullptr, rate,
                  [&audio] { return audio.taking(std::chrono::milliseconds(100)); });

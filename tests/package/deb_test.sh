@@ -37,7 +37,7 @@ files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 # what it needs: the libraries found (SDL2, AdPlug, FluidSynth, libsoxr, FFmpeg, ...), the
 # SoundFont named; each satisfied on this machine
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libsdl2 libadplug libfluidsynth timgm6mb-soundfont libsoxr libavcodec libavformat libswscale libpng libasound2; do
+for need in libsdl2 libpulse0 libadplug libfluidsynth timgm6mb-soundfont libsoxr libavcodec libavformat libswscale libpng libasound2; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
 IFS=',' read -ra groups <<<"$depends"
