@@ -20,7 +20,8 @@ class PictureWatch {
   bool changed(const pc::Machine& m, std::uint64_t n);
 
  private:
-  std::vector<std::uint8_t> last_, now_;
+  std::vector<std::uint8_t> last_, now_;  // the registers, DAC and scan lines
+  std::vector<std::uint8_t> memory_, font_;
 };
 
 }  // namespace host
