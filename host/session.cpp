@@ -172,10 +172,10 @@ void Session::displayed(std::uint64_t n) {
   bool wanted = false;
   for (const Slot& s : captures_) wanted |= !s.failed && s.capture->wants(n);
   if (!show && !wanted) return;
-  pc::Frame f = machine_->vga->render();
+  machine_->vga->render(frame_);
   for (Slot& s : captures_)
-    if (s.capture->wants(n)) feed(s, [&](Capture& c) { c.frame(f); });
-  if (show) present(std::move(f));
+    if (s.capture->wants(n)) feed(s, [&](Capture& c) { c.frame(frame_); });
+  if (show) present(frame_);
 }
 
 void Session::sound(const std::int16_t* lr, std::size_t frames) {

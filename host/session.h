@@ -34,8 +34,9 @@ class Session {
   pc::Machine& machine() { return *machine_; }
 
   // Set by a front end before run(): each displayed frame that can differ from the one
-  // before, and each block of sound.
-  std::function<void(pc::Frame)> present;
+  // before, and each block of sound. `present` takes the frame, leaving in its place one
+  // it is done with, whose buffers the next frame reuses.
+  std::function<void(pc::Frame&)> present;
   std::function<void(const std::int16_t* lr, std::size_t frames)> play;
   // Set by a front end that can start a recording at any moment: the sound is then
   // computed even when nothing else takes it, so that a recording has it from its start.
@@ -87,6 +88,7 @@ class Session {
   std::vector<Slot> captures_;
   VideoFile* video_ = nullptr;  // the video under way, one of the captures
   PictureWatch watch_;
+  pc::Frame frame_;  // the frame being handed out
   std::optional<pc::Frame> final_;
   int status_ = 0;
   bool status_stands_ = false;  // a signal, fault or write error: later failures keep it

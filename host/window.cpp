@@ -3,6 +3,7 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -115,16 +116,24 @@ void Window::lay_out() {
 }
 
 void Window::convert_rows(int y0, int y1) {
-  const int w = last_.width;
-  for (int y = y0; y < y1; ++y) {
-    const std::uint8_t* s = &last_.rgb[std::size_t(y) * std::size_t(w) * 3];
-    std::uint32_t* d = &pixels_[std::size_t(y) * std::size_t(w)];
-    for (int x = 0; x < w; ++x, s += 3)
-      d[x] = std::uint32_t(s[0]) << shift_r_ | std::uint32_t(s[1]) << shift_g_ | std::uint32_t(s[2]) << shift_b_;
+  const std::size_t first = std::size_t(y0) * std::size_t(last_.width), end = std::size_t(y1) * std::size_t(last_.width);
+  const std::uint8_t* __restrict s = last_.rgb.data();
+  std::uint32_t* __restrict d = pixels_.data();
+  std::size_t i = first;
+  if (shift_r_ == 16 && shift_g_ == 8 && shift_b_ == 0) {
+    // the usual layout: four bytes from a pixel on, turned around, are 0x??RRGGBB
+    static_assert(std::endian::native == std::endian::little, "a pixel's bytes are loaded little-endian");
+    for (; i + 1 < end; ++i) {
+      std::uint32_t four;
+      std::memcpy(&four, s + 3 * i, 4);
+      d[i] = __builtin_bswap32(four) >> 8;
+    }
   }
+  for (; i < end; ++i)
+    d[i] = std::uint32_t(s[3 * i]) << shift_r_ | std::uint32_t(s[3 * i + 1]) << shift_g_ | std::uint32_t(s[3 * i + 2]) << shift_b_;
 }
 
-void Window::present(const pc::Frame& f) {
+void Window::present(pc::Frame& f) {
   bool whole = f.width != last_.width || f.height != last_.height;
   int y0 = 0, y1 = f.height;
   if (!whole) {
@@ -132,18 +141,12 @@ void Window::present(const pc::Frame& f) {
     while (y0 < y1 && std::memcmp(&f.rgb[std::size_t(y0) * row], &last_.rgb[std::size_t(y0) * row], row) == 0) ++y0;
     while (y1 > y0 && std::memcmp(&f.rgb[std::size_t(y1 - 1) * row], &last_.rgb[std::size_t(y1 - 1) * row], row) == 0) --y1;
   }
-  last_.number = f.number, last_.time = f.time, last_.text_mode = f.text_mode;
-  last_.raw = f.raw;
+  std::swap(last_, f);
   if (y0 >= y1 && !whole) return;  // the same picture: nothing to draw or send
   if (whole) {
-    last_.width = f.width, last_.height = f.height;
-    last_.rgb = f.rgb;
-    pixels_.assign(std::size_t(f.width) * std::size_t(f.height), 0);
+    pixels_.assign(std::size_t(last_.width) * std::size_t(last_.height), 0);
     if (source_) SDL_DestroyTexture(source_), source_ = nullptr;
     lay_out();
-  } else {
-    const std::size_t row = std::size_t(f.width) * 3;
-    std::memcpy(&last_.rgb[std::size_t(y0) * row], &f.rgb[std::size_t(y0) * row], std::size_t(y1 - y0) * row);
   }
   convert_rows(y0, y1);
   draw(y0, y1, whole);

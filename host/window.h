@@ -26,8 +26,9 @@ class Window {
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
 
-  // Shows `f`, drawing only what changed since the frame before.
-  void present(const pc::Frame& f);
+  // Shows `f`, drawing only what changed since the frame before, and leaves that frame
+  // before in `f`.
+  void present(pc::Frame& f);
   // Draws the last frame again (after the window was uncovered or resized).
   void redraw();
   void toggle_fullscreen();

@@ -65,11 +65,18 @@ class FrameBox {
   FrameBox(const FrameBox&) = delete;
   FrameBox& operator=(const FrameBox&) = delete;
 
-  void put(pc::Frame f) {
+  // Takes `f`, leaving in its place the frame not taken yet, else the one given back.
+  void put(pc::Frame& f) {
     std::lock_guard lock(mutex_);
-    frame_ = std::move(f);
+    if (!frame_) frame_ = std::move(spare_);
+    std::swap(*frame_, f);
     made_ = Clock::now();
     signal();
+  }
+  // A frame the window is done with, for its buffers.
+  void give_back(pc::Frame&& f) {
+    std::lock_guard lock(mutex_);
+    spare_ = std::move(f);
   }
   // The machine's run is over.
   void close() {
@@ -100,6 +107,7 @@ class FrameBox {
   int fd_;
   std::mutex mutex_;
   std::optional<pc::Frame> frame_;
+  pc::Frame spare_;
   Clock::time_point made_;
   bool closed_ = false;
 };
@@ -224,7 +232,7 @@ int run_window(const Options& o, const pc::Program& p) {
   s.recordable = true;
   clock.on_record = [&s] { s.toggle_recording(); };
   FrameBox box;
-  s.present = [&box](pc::Frame f) { box.put(std::move(f)); };
+  s.present = [&box](pc::Frame& f) { box.put(f); };
   Recorder recorder(name, rate);
   s.play = [&](const std::int16_t* lr, std::size_t n) {
     if (audio.open()) audio.queue().push(lr, n);
@@ -274,11 +282,13 @@ int run_window(const Options& o, const pc::Program& p) {
     poll(wait, x_fd >= 0 ? 2 : 1, x_fd >= 0 ? kEventLook : kEventLookBlind);
     Clock::time_point made;
     if (std::optional<pc::Frame> f = box.take(made, closed)) {
-      window.present(*f);
+      window.present(*f);  // *f now holds the frame shown before
       Clock::time_point now = Clock::now();
-      log.shown.emplace_back(f->number, now);
-      log.handed.emplace_back(f->number, made);
+      const std::uint64_t number = window.last().number;
+      log.shown.emplace_back(number, now);
+      log.handed.emplace_back(number, made);
       if (now - made > kLate) ++s.late_frames;
+      box.give_back(std::move(*f));
     }
     for (SDL_Event e; SDL_PollEvent(&e);) {
       if (e.type == SDL_QUIT) {

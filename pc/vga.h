@@ -61,6 +61,8 @@ class Vga : public PortDevice {
   FrameHook on_frame;  // pc/host_contract.h
   // Inside on_frame: the frame just displayed; elsewhere: what the current state shows.
   Frame render() const;
+  // The same into `f`, whose buffers it reuses.
+  void render(Frame& f) const;
   static Time frame_end(std::uint64_t n) { return vga_beam::frame_line_time(n, vga_beam::kDisplayLines); }
   std::uint64_t frames_displayed() const { return displayed_; }
   // The registers are about to change at `now`, through their ports or straight from

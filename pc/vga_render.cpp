@@ -73,6 +73,7 @@ Vga::LineSources Vga::line_sources(const Latch& l, const LineRegisters& regs) co
 
 void Vga::render_text(Frame& f, const Latch& l, const LineRegisters& regs) const {
   const std::uint8_t* cells = m_.mem.linear(kTextMemory);
+  f.text_mode = true;
   f.width = kTextWidth;
   f.height = vga_beam::kDisplayLines;
   f.rgb.resize(std::size_t(f.width * f.height * 3));
@@ -167,8 +168,13 @@ void Vga::render_graphics(Frame& f, const Latch& l, const LineRegisters& regs) c
 }
 
 Frame Vga::render() const {
-  Latch l = shown();
   Frame f;
+  render(f);
+  return f;
+}
+
+void Vga::render(Frame& f) const {
+  Latch l = shown();
   f.number = l.frame;
   f.time = in_callback_ ? frame_end(l.frame) : m_.now();
   // outside on_frame every line shows the registers as they are now
@@ -179,7 +185,6 @@ Frame Vga::render() const {
     render_graphics(f, l, regs);
   else
     render_text(f, l, regs);
-  return f;
 }
 
 }  // namespace pc
