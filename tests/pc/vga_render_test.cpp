@@ -283,5 +283,52 @@ TEST(VgaGraphics, Mode13hPixelsThroughTheDac) {
   EXPECT_EQ(lines[399].address, 199 * 80);
 }
 
+// A frame rendered into an old one (the window hands its frames' buffers back) keeps
+// nothing of the old picture.
+TEST(VgaFrames, AFrameRenderedIntoAnOldOneIsTheWholeNewPicture) {
+  using Step = void (*)(Machine&);
+  Step text = [](Machine& m) {
+    Regs r;
+    r.ax = 0x0003;
+    m.interrupt(0x10, r);
+    for (int cell = 0; cell < 80 * 25; ++cell) put_cell(m, cell, std::uint8_t(cell), std::uint8_t(cell * 7));
+  };
+  Step mode13h = [](Machine& m) {
+    Regs r;
+    r.ax = 0x0013;
+    m.interrupt(0x10, r);
+    for (std::uint16_t a = 0; a < 64000; ++a) m.mem.b(0xA000, a) = std::uint8_t(a * 3 + 1);
+  };
+  Step off = [](Machine& m) {  // the palette address source cleared: black
+    m.in(0x3DA);
+    m.out(0x3C0, 0x00);
+  };
+  const struct {
+    const char* what;
+    std::vector<Step> before;
+    std::vector<Step> now;
+  } cases[] = {
+      {"text after mode 13h", {mode13h}, {text}},
+      {"mode 13h after text", {text}, {mode13h}},
+      {"text switched off", {text}, {text, off}},
+      {"mode 13h switched off", {mode13h}, {mode13h, off}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Machine m;
+    Vga& v = install_vga(m);
+    for (Step s : c.before) s(m);
+    Frame reused = v.render();
+    for (Step s : c.now) s(m);
+    v.render(reused);
+    Frame fresh = v.render();
+    EXPECT_EQ(reused.text_mode, fresh.text_mode);
+    EXPECT_EQ(reused.width, fresh.width);
+    EXPECT_EQ(reused.height, fresh.height);
+    EXPECT_EQ(reused.rgb, fresh.rgb);
+    EXPECT_EQ(reused.raw, fresh.raw);
+  }
+}
+
 }  // namespace
 }  // namespace pc
