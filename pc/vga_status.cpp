@@ -18,23 +18,19 @@ namespace {
 
 // The stretch holding dot `dot` of line `line` of the frame starting at dot `frame`.
 StatusStretch stretch_in(std::int64_t frame, std::int64_t line, std::int64_t dot) {
-  constexpr std::int64_t kLastBlank = (kDisplayLines - 1) * kDotsPerLine + kDisplayDots;
   if (line < kDisplayLines) {
     std::int64_t start = line * kDotsPerLine;
-    if (dot < kDisplayDots) return {0, frame, start, start + kDisplayDots};
-    return {kDisplayDisabled, frame, start + kDisplayDots,
-            line + 1 < kDisplayLines ? start + kDotsPerLine : kRetraceStart * kDotsPerLine};
+    if (dot < kDisplayDots) return {frame, start + kDisplayDots, 0};
+    return {frame, line + 1 < kDisplayLines ? start + kDotsPerLine : kRetraceStart * kDotsPerLine, kDisplayDisabled};
   }
-  if (line < kRetraceStart) return {kDisplayDisabled, frame, kLastBlank, kRetraceStart * kDotsPerLine};
-  if (line < kRetraceEnd)
-    return {kDisplayDisabled | kVerticalRetrace, frame, kRetraceStart * kDotsPerLine, kRetraceEnd * kDotsPerLine};
-  return {kDisplayDisabled, frame, kRetraceEnd * kDotsPerLine, kLinesPerFrame * kDotsPerLine};
+  if (line < kRetraceStart) return {frame, kRetraceStart * kDotsPerLine, kDisplayDisabled};
+  if (line < kRetraceEnd) return {frame, kRetraceEnd * kDotsPerLine, kDisplayDisabled | kVerticalRetrace};
+  return {frame, kLinesPerFrame * kDotsPerLine, kDisplayDisabled};
 }
 
 Time end_time(const StatusStretch& s) { return dot_time(s.frame + s.end); }
 
-}  // namespace
-
+// The stretch holding dot `d`.
 StatusStretch stretch_at(std::int64_t d) {
   std::int64_t line = d / kDotsPerLine;
   std::int64_t in_frame = line % kLinesPerFrame;
@@ -45,6 +41,8 @@ StatusStretch stretch_after(const StatusStretch& s) {
   if (s.end == kLinesPerFrame * kDotsPerLine) return stretch_in(s.frame + s.end, 0, 0);
   return stretch_in(s.frame, s.end / kDotsPerLine, s.end % kDotsPerLine);
 }
+
+}  // namespace
 
 Status status_at(Time t) {
   StatusStretch s = stretch_at(dot_at(t));

@@ -51,16 +51,12 @@ struct Status {
 };
 Status status_at(Time t);
 
-// The stretch of dots over which the bits keep one value: [first, end) within the
+// A stretch of dots over which the bits keep one value: it ends at dot `end` of the
 // frame that starts at dot `frame`.
 struct StatusStretch {
+  std::int64_t frame, end;
   std::uint8_t value;
-  std::int64_t frame, first, end;
 };
-// The stretch holding dot `d`.
-StatusStretch stretch_at(std::int64_t d);
-// The stretch after `s`.
-StatusStretch stretch_after(const StatusStretch& s);
 
 // The register as a polling loop reads it: the value at `t`, found from the stretch of
 // the read before when `t` lies in it or the next (without dividing the time).
