@@ -10,9 +10,15 @@ namespace host {
 
 constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// FluidSynth with the SoundFont at `soundfont`, rendering at `sample_rate`.
+// FluidSynth with the SoundFont at `soundfont`, rendering at `sample_rate`: the
+// synthesizer module's (host/midi_out_synth.cpp, with FluidSynth's libraries), loaded
+// with the first synthesizer of the process. Throws ModuleError (host/module.h) when
+// the module cannot be loaded.
 std::unique_ptr<pc::MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate);
 // An ALSA sequencer port, "client:port" or a port name; throws std::runtime_error.
 std::unique_ptr<pc::MidiOut> open_midi_port(const std::string& port);
 
 }  // namespace host
+
+// The synthesizer module's one entry point.
+extern "C" pc::MidiOut* dosintros_midi_synth(const char* soundfont, unsigned sample_rate);

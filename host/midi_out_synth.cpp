@@ -1,5 +1,6 @@
 // The General MIDI synthesizer: FluidSynth on the machine's thread, rendered by the
 // mixer (no audio driver, one core), so that a run renders the same samples each time.
+// The synthesizer module (host/midi_devices.h).
 #include <fluidsynth.h>
 #include <glib.h>
 #include <omp.h>
@@ -104,8 +105,8 @@ class SynthOut : public pc::MidiOut {
 
 }  // namespace
 
-std::unique_ptr<pc::MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate) {
-  return std::make_unique<SynthOut>(soundfont, sample_rate);
-}
-
 }  // namespace host
+
+pc::MidiOut* dosintros_midi_synth(const char* soundfont, unsigned sample_rate) {
+  return new host::SynthOut(soundfont, sample_rate);
+}

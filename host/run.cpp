@@ -8,12 +8,24 @@
 #include "host/config_file.h"
 #include "host/exit_status.h"
 #include "host/front_ends.h"
+#include "host/module.h"
 #include "host/options.h"
 #include "host/standard_output.h"
 #include "host/stop_signals.h"
 #include "host/version.h"
 
 namespace host {
+
+namespace {
+
+// The window, its sound and SDL come with the window module, loaded for a window run only.
+int run_in_window(const Options& o, const pc::Program& p) {
+  static const auto entry = reinterpret_cast<decltype(&dosintros_run_window)>(
+      module_entry(WINDOW_MODULE, "dosintros_run_window", "the window module"));
+  return entry(&o, &p);
+}
+
+}  // namespace
 
 int run(int argc, char** argv, const pc::Program& program) {
   std::string self = argc > 0 ? argv[0] : program.name;
@@ -36,7 +48,7 @@ int run(int argc, char** argv, const pc::Program& program) {
   }
   catch_stop_signals();
   try {
-    return o.headless ? run_headless(o, program) : run_window(o, program);
+    return o.headless ? run_headless(o, program) : run_in_window(o, program);
   } catch (const OptionError& e) {  // a capture that cannot be made, found before the run
     std::fprintf(stderr, "%s: %s\n", self.c_str(), e.what());
     return kStatusUsage;

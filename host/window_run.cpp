@@ -355,3 +355,5 @@ int run_window(const Options& o, const pc::Program& p) {
 }
 
 }  // namespace host
+
+int dosintros_run_window(const host::Options* o, const pc::Program* p) { return host::run_window(*o, *p); }

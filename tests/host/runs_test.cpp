@@ -221,6 +221,33 @@ WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
   return w;
 }
 
+// SDL, FluidSynth and FFmpeg come with modules beside the program: it links none of
+// them, a headless run needs none of the modules, and a window without its module is
+// one line and no run.
+TEST_F(TinyRuns, OnlyAWindowNeedsTheWindowModule) {
+  Result needed = RunShell("readelf -d " TINY_PATH);
+  ASSERT_EQ(needed.status, 0);
+  for (const char* lib : {"libSDL2", "libfluidsynth", "libavcodec", "libglib", "libpulse", "libX11"})
+    EXPECT_EQ(needed.out.find(lib), std::string::npos) << lib << " in\n" << needed.out;
+  const fs::path bin = At("bin"), module = (bin / fs::relative(WINDOW_MODULE_PATH, fs::path(TINY_PATH).parent_path())).lexically_normal();
+  fs::create_directories(bin);
+  fs::copy_file(TINY_PATH, bin / "tiny");
+  const struct {
+    const char* front_end;
+    int status;
+    std::string out, err;
+  } cases[] = {
+      {"--headless", 7, kOutput, ""},
+      {"", 1, "", "tiny: cannot load the window module: " + module.string() + ": cannot open shared object file: No such file or directory\n"},
+  };
+  for (const auto& c : cases) {
+    Result r = RunShell("cd " + dir_.string() + " && bin/tiny " + c.front_end + " " + kKeys + " 2>stderr");
+    EXPECT_EQ(r.status, c.status) << c.front_end;
+    EXPECT_EQ(r.out, c.out) << c.front_end;
+    EXPECT_EQ(ReadFile(At("stderr")), c.err) << c.front_end;
+  }
+}
+
 TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
   // --exit: the window closes when the program ends (at 1.7 s); the key at 30 s never comes

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # deb_test.sh BUILD_DIR: builds the .deb, checks what it holds and needs, installs it
 # into a scratch root of its own (its own dpkg database, so that it neither waits for
-# nor disturbs this machine's), runs each program headless from PATH, shows the manual
-# pages, validates the desktop entries, and removes the package without leftovers.
+# nor disturbs this machine's), runs each program from PATH (headless, with a video, in a
+# window on SDL's dummy display, with General MIDI), shows the manual pages, validates
+# the desktop entries, and removes the package without leftovers.
 # It builds the package twice to see that the same sources give the same bytes.
 set -euo pipefail
 build=$1
@@ -21,9 +22,9 @@ deb=${debs[0]}
 cmp -s "$deb" "$scratch/cpack2/$(basename "$deb")" || fail "two builds of the package differ"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, the same twice"
 
-# what it holds: the programs, the video module they load to record, their pages,
-# desktop entries and icons, nothing else
-expected=$({ echo ./usr/lib/dosintros/video.so
+# what it holds: the programs, the modules they load (the window, the synthesizer, the
+# video encoding), their pages, desktop entries and icons, nothing else
+expected=$({ for m in window synth video; do echo "./usr/lib/dosintros/$m.so"; done
 for p in textmenu snowfall wavetext; do
   echo "./usr/bin/$p"
   echo "./usr/share/man/man1/$p.1.gz"
@@ -81,6 +82,16 @@ for p in textmenu snowfall wavetext; do
   (cd "$scratch" && $p --headless --until=1 --video="$p.mkv" >/dev/null) || status=$?
   [ $status -eq 124 ] || fail "$p --headless --until=1 --video: exit status $status"
   [ -s "$scratch/$p.mkv" ] || fail "$p left no video"
+  # a window (on SDL's dummy display and sound), and General MIDI: the window and the
+  # synthesizer modules beside them too
+  status=0
+  (cd "$scratch" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy $p --until=0.3 >/dev/null) || status=$?
+  [ $status -eq 124 ] || fail "$p --until=0.3 in a window: exit status $status"
+  if [ $p = textmenu ]; then
+    status=0
+    errors=$(cd "$scratch" && $p --headless --until=3 -- -gm 2>&1 >/dev/null) || status=$?
+    [ $status -eq 124 ] && [ -z "$errors" ] || fail "$p --headless --until=3 -- -gm: exit status $status: $errors"
+  fi
   $p --version | grep -qE "^$p [0-9]+\.[0-9]+\.[0-9]+" || fail "$p --version"
   page=$(MANPATH="$root/usr/share/man" man -w $p)
   [ "$page" = "$root/usr/share/man/man1/$p.1.gz" ] || fail "man -w $p gives $page"
@@ -89,7 +100,7 @@ for p in textmenu snowfall wavetext; do
   MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q "^NAME" || fail "man $p shows no page"
   desktop-file-validate "$root/usr/share/applications/$p.desktop" || fail "$p.desktop"
 done
-echo "installed; ran textmenu, snowfall, wavetext from PATH, with a video too; pages and desktop entries good"
+echo "installed; ran textmenu, snowfall, wavetext from PATH, in a window and with a video too; pages and desktop entries good"
 
 # remove: nothing of the package stays, not even an empty folder of its own
 dpkg_root --purge dosintros >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "dpkg --purge"; }
