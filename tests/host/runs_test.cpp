@@ -221,30 +221,42 @@ WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
   return w;
 }
 
-// SDL, FluidSynth and FFmpeg come with modules beside the program: it links none of
-// them, a headless run needs none of the modules, and a window without its module is
-// one line and no run.
-TEST_F(TinyRuns, OnlyAWindowNeedsTheWindowModule) {
-  Result needed = RunShell("readelf -d " TINY_PATH);
-  ASSERT_EQ(needed.status, 0);
-  for (const char* lib : {"libSDL2", "libfluidsynth", "libavcodec", "libglib", "libpulse", "libX11"})
-    EXPECT_EQ(needed.out.find(lib), std::string::npos) << lib << " in\n" << needed.out;
-  const fs::path bin = At("bin"), module = (bin / fs::relative(WINDOW_MODULE_PATH, fs::path(TINY_PATH).parent_path())).lexically_normal();
+// SDL, FluidSynth and FFmpeg come with modules beside the programs: they link none of
+// them, a headless run needs no module, and a window, or General MIDI, without its
+// module is one line and exit status 1.
+TEST_F(TinyRuns, OnlyAWindowOrGeneralMidiNeedsItsModule) {
+  for (const char* program : {TINY_PATH, TEXTMENU_PATH}) {
+    Result needed = RunShell(std::string("readelf -d ") + program);
+    ASSERT_EQ(needed.status, 0);
+    for (const char* lib : {"libSDL2", "libfluidsynth", "libavcodec", "libglib", "libpulse", "libX11"})
+      EXPECT_EQ(needed.out.find(lib), std::string::npos) << lib << " in\n" << needed.out;
+  }
+  const fs::path bin = At("bin");
+  auto module = [&](const char* built) {
+    return (bin / fs::relative(built, fs::path(TINY_PATH).parent_path())).lexically_normal().string();
+  };
   fs::create_directories(bin);
   fs::copy_file(TINY_PATH, bin / "tiny");
+  fs::copy_file(TEXTMENU_PATH, bin / "textmenu");
+  const std::string missing = ": cannot open shared object file: No such file or directory\n";
   const struct {
-    const char* front_end;
+    std::string command;
     int status;
-    std::string out, err;
+    std::string err;
   } cases[] = {
-      {"--headless", 7, kOutput, ""},
-      {"", 1, "", "tiny: cannot load the window module: " + module.string() + ": cannot open shared object file: No such file or directory\n"},
+      {std::string("tiny --headless ") + kKeys, 7, ""},
+      {std::string("tiny ") + kKeys, 1, "tiny: cannot load the window module: " + module(WINDOW_MODULE_PATH) + missing},
+      {"textmenu --headless --until=3", 124, ""},
+      {"textmenu --headless --until=3 -- -gm", 1,
+       "TEXTMENU: cannot load the synthesizer module: " + module(SYNTH_MODULE_PATH) + missing},
   };
   for (const auto& c : cases) {
-    Result r = RunShell("cd " + dir_.string() + " && bin/tiny " + c.front_end + " " + kKeys + " 2>stderr");
-    EXPECT_EQ(r.status, c.status) << c.front_end;
-    EXPECT_EQ(r.out, c.out) << c.front_end;
-    EXPECT_EQ(ReadFile(At("stderr")), c.err) << c.front_end;
+    Result r = RunShell("cd " + dir_.string() + " && bin/" + c.command + " 2>stderr");
+    EXPECT_EQ(r.status, c.status) << c.command;
+    EXPECT_EQ(ReadFile(At("stderr")), c.err) << c.command;
+    if (c.command.starts_with("tiny")) {
+      EXPECT_EQ(r.out, c.status == 7 ? kOutput : "") << c.command;
+    }
   }
 }
 
