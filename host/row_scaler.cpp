@@ -35,24 +35,22 @@ void blend_pixels(const std::uint32_t* a32, const std::uint32_t* b32, const std:
 void RowScaler::configure(int src_w, int src_h, int out_w, int out_h) {
   if (src_w == src_w_ && src_h == src_h_ && out_w == out_w_ && out_h == out_h_) return;
   src_w_ = src_w, src_h_ = src_h, out_w_ = out_w, out_h_ = out_h;
-  x_ = SharpScaler::taps(src_w, out_w);
   y_ = SharpScaler::taps(src_h, out_h);
-  edges_.clear();
-  seam_weights_.clear();
   from_.assign(std::size_t(out_w), 0);
+  to_.assign(std::size_t(out_w), 0);
+  weights_.clear();
   bool copies = src_w == out_w;
-  for (int x = 0; x < out_w; ++x) {
-    const SharpScaler::Tap& t = x_[std::size_t(x)];
-    if (t.w != 0) {
-      edges_.push_back({x, t.a, t.b});
-      seam_weights_.insert(seam_weights_.end(), 4, std::uint16_t(t.w));
-    }
+  seams_ = false;
+  for (int x = 0; const SharpScaler::Tap& t : SharpScaler::taps(src_w, out_w)) {
     from_[std::size_t(x)] = t.a;
-    copies &= t.a == x;
+    to_[std::size_t(x)] = t.b;
+    weights_.insert(weights_.end(), 4, std::uint16_t(t.w));
+    seams_ |= t.w != 0;
+    copies &= t.a == x++;
   }
-  seam_a_.assign(edges_.size(), 0);
-  seam_b_.assign(edges_.size(), 0);
-  rows_.assign(copies && edges_.empty() ? 0 : std::size_t(src_h) * std::size_t(out_w), 0);
+  from_pixels_.assign(std::size_t(out_w), 0);
+  to_pixels_.assign(std::size_t(out_w), 0);
+  rows_.assign(copies && !seams_ ? 0 : std::size_t(src_h) * std::size_t(out_w), 0);
 }
 
 std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, std::uint32_t* out,
@@ -61,14 +59,21 @@ std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, st
   if (y0 >= y1) return {0, 0};
   const bool copies = rows_.empty();  // across, the picture is as wide as the area
   if (!copies) {
+    const int* __restrict from = from_.data();
+    const int* __restrict to = to_.data();
+    std::uint32_t* __restrict a = from_pixels_.data();
+    std::uint32_t* __restrict b = to_pixels_.data();
     for (int r = y0; r < y1; ++r) {
       const std::uint32_t* s = src + std::size_t(r) * std::size_t(src_w_);
       std::uint32_t* d = &rows_[std::size_t(r) * std::size_t(out_w_)];
-      for (int x = 0; x < out_w_; ++x) d[x] = s[from_[std::size_t(x)]];
-      // the seams: their pixels side by side, mixed all at once, and put in place
-      for (std::size_t i = 0; i < edges_.size(); ++i) seam_a_[i] = s[edges_[i].a], seam_b_[i] = s[edges_[i].b];
-      blend_pixels(seam_a_.data(), seam_b_.data(), seam_weights_.data(), seam_a_.data(), edges_.size());
-      for (std::size_t i = 0; i < edges_.size(); ++i) d[edges_[i].x] = seam_a_[i];
+      if (!seams_) {
+        for (int x = 0, n = out_w_; x < n; ++x) d[x] = s[from[x]];
+        continue;
+      }
+      // each column's two pixels side by side, then all mixed at once (a whole step's
+      // pixel has weight 0)
+      for (int x = 0, n = out_w_; x < n; ++x) a[x] = s[from[x]], b[x] = s[to[x]];
+      blend_pixels(a, b, weights_.data(), d, std::size_t(out_w_));
     }
   }
   auto row = [&](int i) {

@@ -21,15 +21,13 @@ class RowScaler {
 
  private:
   int src_w_ = 0, src_h_ = 0, out_w_ = 0, out_h_ = 0;
-  std::vector<SharpScaler::Tap> x_, y_;
-  // A device column that blends two source pixels.
-  struct Seam {
-    int x, a, b;
-  };
-  std::vector<Seam> edges_;
-  std::vector<std::uint16_t> seam_weights_;  // b's weight / 256, for each byte of each seam
-  std::vector<std::uint32_t> seam_a_, seam_b_;  // one row's seam pixels
-  std::vector<int> from_;            // each device column's (first) source pixel
+  std::vector<SharpScaler::Tap> y_;
+  // across: each device column's two source pixels, and the second's weight / 256 for
+  // each byte of the column's pixel
+  std::vector<int> from_, to_;
+  std::vector<std::uint16_t> weights_;
+  bool seams_ = false;  // some columns blend two pixels
+  std::vector<std::uint32_t> from_pixels_, to_pixels_;  // one row's pixels for the columns
   std::vector<std::uint32_t> rows_;  // each source row scaled across, out_w_ pixels
 };
 
