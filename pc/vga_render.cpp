@@ -70,7 +70,6 @@ Vga::LineSources Vga::line_sources(const Latch& l, const LineRegisters& regs) co
   return lines;
 }
 
-
 void Vga::render_text(Frame& f, const Latch& l, const LineRegisters& regs) const {
   const std::uint8_t* cells = m_.mem.linear(kTextMemory);
   f.text_mode = true;
