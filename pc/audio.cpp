@@ -27,7 +27,9 @@ Audio::Audio(const Machine& m, Opl2& opl, Mpu401& mpu)
       opl_(opl),
       mpu_(mpu),
       opl_out_(Opl2::kSampleRate, rate_),
-      mix_(2 * std::size_t(frame_at(kBlockTime))),
+      synth_out_{OutputCapacitor(rate_), OutputCapacitor(rate_)},
+      synth_(2 * std::size_t(frame_at(kBlockTime))),
+      mix_(synth_.size()),
       out_(mix_.size()) {}
 
 Time Audio::frame_time(std::uint64_t n) const { return period_time(std::int64_t(n), rate_); }
@@ -43,6 +45,7 @@ void Audio::render_block(std::size_t frames) {
     opl_.clock_until(end + kLookahead, chip_);
     opl_out_.take(chip_);
     std::fill(mix_.begin(), mix_.begin() + std::ptrdiff_t(2 * frames), 0.0f);
+    std::fill(synth_.begin(), synth_.begin() + std::ptrdiff_t(2 * frames), 0.0f);
   } else {
     opl_.apply_until(end);
   }
@@ -53,9 +56,11 @@ void Audio::render_block(std::size_t frames) {
     std::size_t stop = frames;
     if (Time next = mpu_.next_byte(); next != kNever)
       stop = std::size_t(std::clamp<std::uint64_t>(frame_at(next), done_ + i + 1, done_ + frames) - done_);
-    if (MidiOut* midi = mpu_.midi_out(); midi && listening) midi->render(&mix_[2 * i], stop - i, kMidiGain);
+    if (MidiOut* midi = mpu_.midi_out(); midi && listening) midi->render(&synth_[2 * i], stop - i, kMidiGain);
     i = stop;
   }
+  if (listening && mpu_.midi_out())
+    for (std::size_t k = 0; k < 2 * frames; ++k) mix_[k] = synth_out_[k & 1].pass(synth_[k]);
   if (listening) opl_out_.mix(done_, frames, kOplGain, mix_.data());
   done_ += frames;
   if (!listening) return;

@@ -1,5 +1,6 @@
 #include "players/midi/opl_fm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -71,17 +72,31 @@ void WriteLevels(int index) {
   Write(std::uint8_t(0x43 + slot), level(d + kCarrier, atten));
 }
 
+// An envelope rate r (decay or release) takes the level down the chip's whole 96 dB in
+// about 39 s / 2^(r-1); rate 0 holds it.
+constexpr double kTickSeconds = 8192.0 / 1193182.0;
+double FallTicks(int rate) { return 39.28 / std::exp2(rate - 1) / kTickSeconds; }
+
 // How loud a voice starts and how its carrier's envelope falls, for the choice of a
-// voice to take: the decay rate r takes the level down 96 dB in about 39 s / 2^(r-1),
-// to the sustain level (3 dB steps) when the carrier sustains, to silence when not.
+// voice to take: down to the sustain level (3 dB steps) when the carrier sustains, to
+// silence when not.
 void Reckon(OplVoice& v) {
   const std::uint8_t* carrier = VoiceData(v) + kCarrier;
-  constexpr double kTickSeconds = 8192.0 / 1193182.0;
   int rate = carrier[1] & 0x0F;
   bool sustains = carrier[0] & 0x20;
   v.level_db = float(0.75 * ((carrier[5] & 0x3F) + Attenuation(v)));
-  v.fall_db = rate ? float(96.0 * kTickSeconds / (39.28 / std::exp2(rate - 1))) : 0.0f;
+  v.fall_db = rate ? float(96.0 / FallTicks(rate)) : 0.0f;
   v.floor_db = sustains ? float(3 * (carrier[2] >> 4)) : 96.0f;
+}
+
+// The tick by which a voice keyed off now has released all the way down: the slower of
+// its sounding operators' releases (both in an additive voice, else the carrier); one
+// that holds (rate 0) is left to sound.
+std::uint32_t QuietAt(const OplVoice& v) {
+  const std::uint8_t* d = VoiceData(v);
+  int rate = d[kCarrier + 2] & 0x0F;
+  if (d[kFeedback] & 1) rate = std::min(rate, d[2] & 0x0F);
+  return g_opl_moment + (rate ? std::uint32_t(std::ceil(FallTicks(rate))) + 1 : 0x7FFFFFFFu);
 }
 
 void LoadInstrument(int index) {
@@ -126,23 +141,28 @@ void KeyOff(int index) {
   OplVoice& v = g_opl_voice[index];
   v.keyed = v.sustained = false;
   v.age = ++g_events;
+  if (v.instrument) v.quiet_at = QuietAt(v);
   Write(std::uint8_t(0xB0 + index), v.block_fnum_hi);
 }
 
-// Silences a voice as fast as the chip can: lowest level, fastest release, key off,
+// Silences a keyed-off voice as fast as the chip can: lowest level, fastest release,
 // and f-number 0, so that its phase stops and not even the lowest bit of the output
 // goes on toggling at the note's pitch. The instrument is loaded again before the
 // voice next plays.
-void Mute(int index) {
+void Hush(int index) {
   for (int op : {0, 3}) {
     Write(std::uint8_t(0x40 + kOperatorSlot[index] + op), 0x3F);
     Write(std::uint8_t(0x80 + kOperatorSlot[index] + op), 0x0F);
   }
   g_opl_voice[index].loaded = nullptr;
-  KeyOff(index);
   g_opl_voice[index].block_fnum_hi = 0;
   Write(std::uint8_t(0xA0 + index), 0);
   Write(std::uint8_t(0xB0 + index), 0);
+}
+
+void Mute(int index) {
+  KeyOff(index);
+  Hush(index);
 }
 
 void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity, const std::uint8_t* record,
@@ -253,7 +273,16 @@ void OplReset(std::uint16_t port) {
   OplResetChannels();
 }
 
-void OplNextTick() { ++g_opl_moment; }
+bool OplNextTick() {
+  ++g_opl_moment;
+  bool sounding = false;
+  for (int i = 0; i < kOplVoices; ++i) {
+    const OplVoice& v = g_opl_voice[i];
+    if (!v.keyed && v.loaded && std::int32_t(g_opl_moment - v.quiet_at) >= 0) Hush(i);
+    sounding = sounding || v.keyed || v.loaded;
+  }
+  return sounding;
+}
 
 void OplResetChannels() {
   for (Channel& c : g_channel) c = Channel{};

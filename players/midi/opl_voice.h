@@ -20,6 +20,7 @@ struct OplVoice {
   bool sustained = false;   // key released while the sustain pedal is down
   std::uint32_t age = 0;    // when it was keyed on or off, in voice events
   std::uint32_t moment = 0; // the player's tick it was keyed on in
+  std::uint32_t quiet_at = 0; // after key off, the tick by which its release has died away
   // How loud it still is, as the player reckons: its attenuation at key on (dB), how
   // much its carrier's envelope falls each tick, and where that fall stops.
   float level_db = 0, fall_db = 0, floor_db = 0;
