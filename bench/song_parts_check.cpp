@@ -88,9 +88,10 @@ Bytes Only(const Bytes& song, const Keep& keep) {
 }
 
 // The song played by the player on the OPL2 or the MPU-401, from its start to
-// `after` seconds past its end, as the mixer puts it out; `end` is where it ended.
-// With a WAV directory it goes to NAME-opl.wav or NAME-gm.wav there too.
-Stereo Render(const Bytes& song, bool gm, double& end, const std::string& name, double after = 1) {
+// `after` seconds past its end or to `limit` seconds, as the mixer puts it out; `end`
+// is where it ended (or the limit). With a WAV directory it goes to NAME-opl.wav or
+// NAME-gm.wav there too.
+Stereo Render(const Bytes& song, bool gm, double& end, const std::string& name, double after, double limit = 1e6) {
   pc::Config cfg;
   if (gm) cfg.midi_out = [] { return host::open_midi_synth(host::kDefaultSoundFont, unsigned(kRate)); };
   pc::Machine m(cfg);
@@ -106,8 +107,10 @@ Stereo Render(const Bytes& song, bool gm, double& end, const std::string& name, 
   m.mem.write(kSongAt, song.data(), song.size());
   std::uint64_t start = audio.frames_done();
   MidiPlaySong(kSongAt);
-  while (MidiIsPlaying()) m.wait(10 * pc::kMillisecond);
+  pc::Time stop = m.now() + pc::Time(limit * double(pc::kSecond));
+  while (MidiIsPlaying() && m.now() < stop) m.wait(10 * pc::kMillisecond);
   end = double(audio.frames_done() - start) / kRate;
+  if (MidiIsPlaying()) after = 0;
   m.wait(pc::Time(after * double(pc::kSecond)));
   audio.flush();
   MidiShutdown();
@@ -259,6 +262,16 @@ void Check(const std::string& path) {
               path.c_str(), end[0], whole[0], whole[1], whole[0] - whole[1], minute[0], minute[1], minute[0] - minute[1]);
   double last[2], peak[2];
   for (int d = 0; d < 2; ++d) LastSound(mix[d], end[d], last[d], peak[d]);
+  // The parts alone need rendering only as far as the whole song sounds (a song may
+  // hold its end long after its last note).
+  std::size_t sounding = 0;
+  for (const Stereo& x : mix)
+    for (std::size_t n = x.size(); n > sounding; --n)
+      if (x[n - 1] != 0) {
+        sounding = n;
+        break;
+      }
+  double limit = double(sounding / 2) / kRate + 1;
   std::printf("  after the end (%.0f s rendered): last sound OPL2 %+.1f s, GM %+.1f s; its last second's peak OPL2 %.1f, GM "
               "%.1f dBFS\n", kAfterEnd, last[0], last[1], peak[0], peak[1]);
   std::printf("  %-28s %7s %7s %7s   %s\n", "part", "OPL2 LU", "GM LU", "OPL-GM", "register (keys) / drum sound");
@@ -270,7 +283,7 @@ void Check(const std::string& path) {
     double rel[2], centroid[2], low[2], high[2], reg[2], ignore;
     std::string part_name = song_name + (drum ? "-key" + std::to_string(part - 100) : "-ch" + std::to_string(part + 1));
     for (int d = 0; d < 2; ++d) {
-      Stereo x = Render(alone, d == 1, ignore, part_name);
+      Stereo x = Render(alone, d == 1, ignore, part_name, 1, limit);
       rel[d] = Loudness(x, 0, end[d]) - whole[d];
       Spectrum s = Analyse(x);
       Split(s, centroid[d], low[d], high[d]);

@@ -15,7 +15,7 @@ namespace {
 // within about 1 LU of each other, every song's peaks under -1 dBFS
 // (scripts/check-loudness.sh measures them); the sum saturates rather than wraps.
 constexpr float kOplGain = 1.4f;
-constexpr float kMidiGain = 2.93f * 32767.0f;
+constexpr float kMidiGain = 3.29f * 32767.0f;
 __extension__ using Wide = __int128;
 
 std::int16_t saturate(float v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0f, 32767.0f))); }

@@ -45,17 +45,19 @@ const std::uint8_t* Record(int index) { return genmidi_bank + 8 + index * kRecor
 const std::uint8_t* VoiceData(const OplVoice& v) { return v.instrument + 4 + (v.second ? 16 : 0); }
 
 // Attenuation in the chip's 0.75 dB steps for a General MIDI gain of (x / 127)^2
-// per factor: 40 log10 of each of velocity, volume and expression, less kLift: the
-// chip's voices are quieter than a synth's, so the curve sits that much higher, up to
-// the instrument's own full level.
-constexpr double kLiftDb = 6.0;
+// per factor: 40 log10 of each of velocity, volume and expression, less kLiftDb. The
+// bank's instruments carry that much attenuation of their own, so that the louder
+// notes can give some of it up (a negative figure here) and the levels of the bank
+// can balance the instruments both ways; an operator is never louder than the chip's
+// full level.
+constexpr double kLiftDb = 18.0;
 
 int Attenuation(const OplVoice& v) {
   const Channel& c = g_channel[v.channel];
   double gain = double(v.velocity) * c.volume * c.expression;
   if (gain <= 0) return 63;
   double db = -40.0 * std::log10(gain / (127.0 * 127.0 * 127.0)) - kLiftDb;
-  return db <= 0 ? 0 : int(db / 0.75 + 0.5);
+  return int(std::lround(db / 0.75));
 }
 
 void WriteLevels(int index) {
@@ -64,8 +66,8 @@ void WriteLevels(int index) {
   int atten = Attenuation(v);
   std::uint8_t slot = kOperatorSlot[index];
   auto level = [&](const std::uint8_t* op, int extra) {
-    int l = (op[5] & 0x3F) + extra;
-    return std::uint8_t((op[4] & 0xC0) | (l > 63 ? 63 : l));
+    int l = std::clamp((op[5] & 0x3F) + extra, 0, 63);
+    return std::uint8_t((op[4] & 0xC0) | l);
   };
   bool additive = d[kFeedback] & 1;
   Write(std::uint8_t(0x40 + slot), level(d, additive ? atten : 0));
@@ -84,7 +86,7 @@ void Reckon(OplVoice& v) {
   const std::uint8_t* carrier = VoiceData(v) + kCarrier;
   int rate = carrier[1] & 0x0F;
   bool sustains = carrier[0] & 0x20;
-  v.level_db = float(0.75 * ((carrier[5] & 0x3F) + Attenuation(v)));
+  v.level_db = float(0.75 * std::clamp((carrier[5] & 0x3F) + Attenuation(v), 0, 63));
   v.fall_db = rate ? float(96.0 / FallTicks(rate)) : 0.0f;
   v.floor_db = sustains ? float(3 * (carrier[2] >> 4)) : 96.0f;
 }
