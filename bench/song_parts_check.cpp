@@ -5,7 +5,10 @@
 // each device and how far the OPL2's balance stands from General MIDI's; for a tonal
 // part the register it sounds in (the median of the lowest strong partial, in MIDI
 // keys) against the median key of its notes; for a drum its spectral centroid and how
-// much of its energy lies under 250 Hz and above 5 kHz. Then the song's loudness
+// much of its energy lies under 250 Hz and above 5 kHz; for a tonal part how many of
+// its notes are heard in the whole song (at the note's pitch the song is no more than
+// 6 dB under the part alone, 20 ms in) and kept (so every 250 ms to their end), and
+// which were not kept on the OPL2. Then the song's loudness
 // over the whole song and the first minute, and when after its end the last sound
 // (a sample that is not 0) lies, with the peak of its last second.
 //   check_song_parts [--wavs=DIR] SONG.mid ...   DIR: each rendering as a WAV file
@@ -30,6 +33,7 @@
 #include "pc/program.h"
 #include "pc/vga.h"
 #include "players/midi/midi.h"
+#include "players/midi/midi_clock.h"
 #include "players/midi/midi_song.h"
 
 namespace {
@@ -48,9 +52,11 @@ using Keep = std::function<bool(int channel, int key)>;
 
 struct Note {
   int channel, key;
+  double start = 0, end = 0;  // seconds from the song's start
 };
 
-// Every note-on of the song, each with the offset of its velocity byte.
+// Every note-on of the song, each with the offset of its velocity byte, and when it
+// starts and ends.
 std::vector<std::pair<Note, std::uint32_t>> NoteOns(const Bytes& song, std::map<int, int>& programs) {
   pc::Machine m;
   pc::Run run{m};
@@ -58,6 +64,8 @@ std::vector<std::pair<Note, std::uint32_t>> NoteOns(const Bytes& song, std::map<
   midi::Song s;
   std::vector<std::pair<Note, std::uint32_t>> out;
   if (!midi::OpenSong(kSongAt.linear(), s)) return out;
+  midi::SongClock clock = midi::StartClock(s.division);
+  std::map<int, std::size_t> sounding;  // channel * 128 + key: its note in `out`
   while (true) {
     // the track whose event comes next, as ReadEvent picks it, and where that event starts
     int first = -1;
@@ -68,12 +76,21 @@ std::vector<std::pair<Note, std::uint32_t>> NoteOns(const Bytes& song, std::map<
     std::uint32_t at = s.track[first].pos;
     midi::Event ev;
     midi::ReadEvent(s, ev);
+    if (ev.kind == midi::EventKind::Tempo) midi::SetTempo(clock, ev.tick, ev.tempo);
     if (ev.kind != midi::EventKind::Channel) continue;
     int channel = ev.status & 0x0F;
+    double t = double(midi::ClockAt(clock, ev.tick)) / double(midi::kTimerHz);
     if ((ev.status & 0xF0) == 0xC0 && !programs.count(channel)) programs[channel] = ev.data1;
-    if ((ev.status & 0xF0) != 0x90 || ev.data2 == 0) continue;
+    bool on = (ev.status & 0xF0) == 0x90 && ev.data2, off = (ev.status & 0xF0) == 0x80 || (ev.status & 0xF0) == 0x90;
+    if (!off) continue;
+    if (auto held = sounding.find(channel * 128 + ev.data1); held != sounding.end()) {
+      out[held->second].first.end = t;
+      sounding.erase(held);
+    }
+    if (!on) continue;
     // status byte, or running status: the velocity is the event's last byte
-    out.push_back({{channel, ev.data1}, at + (song[at] & 0x80 ? 2 : 1)});
+    sounding[channel * 128 + ev.data1] = out.size();
+    out.push_back({{channel, ev.data1, t, t}, at + (song[at] & 0x80 ? 2 : 1)});
   }
   return out;
 }
@@ -194,6 +211,41 @@ Spectrum Analyse(const Stereo& x) {
   return s;
 }
 
+// The level in dB of the strongest bin within a quarter tone of `hz`, in the 4096
+// samples of the left side from second `at`.
+double LevelAt(const Stereo& x, double at, double hz) {
+  constexpr std::size_t kFrame = 4096;
+  std::size_t from = std::size_t(at * kRate);
+  std::vector<double> w(kFrame);
+  for (std::size_t i = 0; i < kFrame && 2 * (from + i) < x.size(); ++i) w[i] = x[2 * (from + i)];
+  std::vector<double> db = check::spectrum_db(w, kFrame);
+  double level = -300;
+  for (std::size_t k = 1; k < db.size(); ++k)
+    if (std::fabs(12 * std::log2(double(k) * kRate / kFrame / hz)) <= 0.5) level = std::max(level, db[k]);
+  return level;
+}
+
+// How many of a part's notes are heard in the whole song: at its pitch, from 20 ms
+// into the note, the song is no more than 6 dB under the part played alone; and how
+// many are kept, heard so every 250 ms until 50 ms before they end. The first few
+// notes not kept go into `lost` with the second where they went.
+void Heard(const std::vector<Note>& notes, const Stereo& mix, const Stereo& alone, int& heard, int& kept,
+           std::string& lost) {
+  heard = kept = 0;
+  int listed = 0;
+  for (const Note& n : notes) {
+    double hz = 440 * std::exp2((n.key - 69) / 12.0);
+    auto sounds = [&](double t) { return LevelAt(mix, t, hz) >= LevelAt(alone, t, hz) - 6; };
+    bool on = sounds(n.start + 0.02), held = on;
+    double t = n.start + 0.27;
+    for (; held && t < n.end - 0.05; t += 0.25) held = sounds(t);
+    heard += on;
+    kept += held;
+    if (!held && listed++ < 6) lost += " key " + std::to_string(n.key) + " of " + std::to_string(n.start).substr(0, 5) +
+                                       " s at " + std::to_string(on ? t - 0.25 : n.start).substr(0, 5) + " s;";
+  }
+}
+
 double Median(std::vector<double> v) {
   if (v.empty()) return 0;
   std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
@@ -244,8 +296,11 @@ void Check(const std::string& path) {
   Bytes song{std::istreambuf_iterator<char>(in), {}};
   std::map<int, int> programs;
   std::map<int, std::vector<double>> keys;  // the keys of each channel's notes; drums under 100 + key
-  for (const auto& [note, at] : NoteOns(song, programs))
+  std::map<int, std::vector<Note>> notes;   // the notes of each tonal channel
+  for (const auto& [note, at] : NoteOns(song, programs)) {
     keys[note.channel == 9 ? 100 + note.key : note.channel].push_back(note.key);
+    if (note.channel != 9) notes[note.channel].push_back(note);
+  }
   if (keys.empty()) {
     std::printf("%s: no notes\n", path.c_str());
     return;
@@ -281,6 +336,8 @@ void Check(const std::string& path) {
                      : Keep([&](int c, int) { return c == part; });
     Bytes alone = Only(song, keep);
     double rel[2], centroid[2], low[2], high[2], reg[2], ignore;
+    int heard[2] = {0, 0}, kept[2] = {0, 0};
+    std::string lost[2];
     std::string part_name = song_name + (drum ? "-key" + std::to_string(part - 100) : "-ch" + std::to_string(part + 1));
     for (int d = 0; d < 2; ++d) {
       Stereo x = Render(alone, d == 1, ignore, part_name, 1, limit);
@@ -288,6 +345,7 @@ void Check(const std::string& path) {
       Spectrum s = Analyse(x);
       Split(s, centroid[d], low[d], high[d]);
       reg[d] = Median(s.lowest);
+      if (!drum) Heard(notes[part], mix[d], x, heard[d], kept[d], lost[d]);
     }
     char name[64];
     if (drum)
@@ -299,8 +357,13 @@ void Check(const std::string& path) {
     if (drum)
       std::printf("centroid OPL2 %5.0f GM %5.0f Hz; <250 Hz %3.0f/%3.0f %%, >5 kHz %3.0f/%3.0f %%\n", centroid[0],
                   centroid[1], low[0], low[1], high[0], high[1]);
-    else
-      std::printf("notes %5.1f, sounding OPL2 %5.1f GM %5.1f (%+5.1f)\n", Median(part_keys), reg[0], reg[1], reg[0] - reg[1]);
+    else {
+      std::printf("notes %5.1f, sounding OPL2 %5.1f GM %5.1f (%+5.1f); of %zu heard in the song OPL2 %d GM %d, kept OPL2 %d "
+                  "GM %d\n", Median(part_keys), reg[0], reg[1], reg[0] - reg[1], part_keys.size(), heard[0], heard[1], kept[0],
+                  kept[1]);
+      for (int d = 0; d < 2; ++d)
+        if (!lost[d].empty()) std::printf("  %28s not kept on %s:%s\n", "", d ? "GM" : "the OPL2", lost[d].c_str());
+    }
   }
 }
 

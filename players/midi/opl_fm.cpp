@@ -79,16 +79,21 @@ void WriteLevels(int index) {
 constexpr double kTickSeconds = 8192.0 / 1193182.0;
 double FallTicks(int rate) { return 39.28 / std::exp2(rate - 1) / kTickSeconds; }
 
-// How loud a voice starts and how its carrier's envelope falls, for the choice of a
-// voice to take: down to the sustain level (3 dB steps) when the carrier sustains, to
-// silence when not.
+// How loud a voice starts and how its envelope falls, for the choice of a voice to
+// take: down to the sustain level (3 dB steps) when the operator sustains, to silence
+// when not. The carrier's, or in an additive voice whichever of its two operators
+// stays the louder.
 void Reckon(OplVoice& v) {
-  const std::uint8_t* carrier = VoiceData(v) + kCarrier;
-  int rate = carrier[1] & 0x0F;
-  bool sustains = carrier[0] & 0x20;
-  v.level_db = float(0.75 * std::clamp((carrier[5] & 0x3F) + Attenuation(v), 0, 63));
-  v.fall_db = rate ? float(96.0 / FallTicks(rate)) : 0.0f;
-  v.floor_db = sustains ? float(3 * (carrier[2] >> 4)) : 96.0f;
+  const std::uint8_t* d = VoiceData(v);
+  bool additive = d[kFeedback] & 1;
+  v.level_db = v.fall_db = v.floor_db = 1000.0f;
+  for (const std::uint8_t* op : {d + kCarrier, additive ? d : d + kCarrier}) {
+    int rate = op[1] & 0x0F;
+    bool sustains = op[0] & 0x20;
+    v.level_db = std::min(v.level_db, float(0.75 * std::clamp((op[5] & 0x3F) + Attenuation(v), 0, 63)));
+    v.fall_db = std::min(v.fall_db, rate ? float(96.0 / FallTicks(rate)) : 0.0f);
+    v.floor_db = std::min(v.floor_db, sustains ? float(3 * (op[2] >> 4)) : 96.0f);
+  }
 }
 
 // The tick by which a voice keyed off now has released all the way down: the slower of

@@ -30,15 +30,33 @@ int Quietness(const OplVoice& o) {
   return int(o.level_db + fall);
 }
 
-// Of the notes keyed before this tick, the quietest (the oldest of equals), or -1.
+// A held note of a chord with notes of its channel both above and below it: the
+// inner voices go before the bass and the top, which carry the harmony and the tune.
+bool Inner(const OplVoice& o) {
+  bool above = false, below = false;
+  for (const OplVoice& p : g_opl_voice) {
+    if (!p.keyed || p.channel != o.channel || p.second) continue;
+    above = above || p.note > o.note;
+    below = below || p.note < o.note;
+  }
+  return above && below;
+}
+
+// Of the notes keyed before this tick, the quietest, an inner voice of equals, the
+// oldest of those; or -1.
 int Quietest() {
   int best = -1;
   for (int v = 0; v < kOplVoices; ++v) {
     const OplVoice& o = g_opl_voice[v];
     if (!Earlier(o)) continue;
-    if (best < 0 || Quietness(o) > Quietness(g_opl_voice[best]) ||
-        (Quietness(o) == Quietness(g_opl_voice[best]) && o.age < g_opl_voice[best].age))
+    if (best < 0) {
       best = v;
+      continue;
+    }
+    const OplVoice& b = g_opl_voice[best];
+    int q = Quietness(o), qb = Quietness(b);
+    bool inner = o.keyed && Inner(o), inner_b = b.keyed && Inner(b);
+    if (q > qb || (q == qb && (inner > inner_b || (inner == inner_b && o.age < b.age)))) best = v;
   }
   return best;
 }

@@ -35,7 +35,8 @@ extern std::uint32_t g_opl_moment;
 // (the one released longest ago, its tail the quietest), then one held only by the
 // pedal, then a second voice of a double instrument, then the quietest note keyed
 // before this tick by its envelope's reckoned fall (a decayed drum or piano note
-// before a held flute), the oldest of equals. A note keyed in this tick
+// before a held flute), of equals an inner note of a held chord before its bass or top,
+// then the oldest. A note keyed in this tick
 // is never taken, so that every note is heard, except that a melody note takes a
 // drum's voice before it goes unheard itself.
 int OplChooseVoice(int channel);

@@ -75,11 +75,11 @@ TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
     std::vector<std::pair<int, int>> heard, unheard;  // (channel, key)
   };
   const Case cases[] = {
-      {"a note in a later tick takes the oldest", then(nine(0, 60), {kTick, {1, 80, 100}}), {{1, 80}, {0, 61}, {0, 68}},
-       {{0, 60}}},
+      {"a note in a later tick takes the oldest inner note of a chord, not its bass or top",
+       then(nine(0, 60), {kTick, {1, 80, 100}}), {{1, 80}, {0, 60}, {0, 62}, {0, 68}}, {{0, 61}}},
       {"a tenth note in the same tick goes unheard", then(nine(0, 60), {{1, 80, 100}}), {{0, 60}, {0, 68}}, {{1, 80}}},
       {"a note that starts as another ends takes its voice",
-       then(nine(0, 60), {kTick, {0, 70, 100}, {0, 60, 0}}), {{0, 70}, {0, 61}, {0, 68}}, {{0, 60}}},
+       then(nine(0, 60), {kTick, {0, 64, 0}, {0, 70, 100}}), {{0, 70}, {0, 60}, {0, 61}, {0, 68}}, {{0, 64}}},
       {"a drum takes no melody voice of its tick", then(nine(0, 60), {{9, 36, 100}}), {{0, 60}, {0, 68}}, {{9, 36}}},
       {"a melody note takes a drum's voice of its tick", nine(0, 60, {{9, 36, 100}}), {{0, 60}, {0, 68}},
        {{9, 36}}},
