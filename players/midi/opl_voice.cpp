@@ -31,7 +31,7 @@ int Quietness(const OplVoice& o) {
 }
 
 // A held note of a chord with notes of its channel both above and below it: the
-// inner voices go before the bass and the top, which carry the harmony and the tune.
+// inner voices go before the chord's bass and top.
 bool Inner(const OplVoice& o) {
   bool above = false, below = false;
   for (const OplVoice& p : g_opl_voice) {
@@ -42,8 +42,26 @@ bool Inner(const OplVoice& o) {
   return above && below;
 }
 
-// Of the notes keyed before this tick, the quietest, an inner voice of equals, the
-// oldest of those; or -1.
+// The lowest or the highest pitched note sounding of all channels: the bass line and
+// the top of the tune, which go last.
+bool Outer(const OplVoice& o) {
+  if (Drum(o)) return false;
+  bool lowest = true, highest = true;
+  for (const OplVoice& p : g_opl_voice) {
+    if (!p.keyed || Drum(p) || &p == &o) continue;
+    lowest = lowest && p.note > o.note;
+    highest = highest && p.note < o.note;
+  }
+  return lowest || highest;
+}
+
+// The bass and the top count as this much louder than they are: they give way only
+// once they have faded well under the other notes.
+constexpr int kOuterDb = 12;
+
+// Of the notes keyed before this tick, the quietest (the bass and the top of all that
+// sound counted kOuterDb louder), of equals an inner voice of a chord, then the
+// oldest; or -1.
 int Quietest() {
   int best = -1;
   for (int v = 0; v < kOplVoices; ++v) {
@@ -54,9 +72,9 @@ int Quietest() {
       continue;
     }
     const OplVoice& b = g_opl_voice[best];
-    int q = Quietness(o), qb = Quietness(b);
-    bool inner = o.keyed && Inner(o), inner_b = b.keyed && Inner(b);
-    if (q > qb || (q == qb && (inner > inner_b || (inner == inner_b && o.age < b.age)))) best = v;
+    int q = Quietness(o) - (Outer(o) ? kOuterDb : 0), qb = Quietness(b) - (Outer(b) ? kOuterDb : 0);
+    bool inner = Inner(o), inner_b = Inner(b);
+    if (q != qb ? q > qb : inner != inner_b ? inner : o.age < b.age) best = v;
   }
   return best;
 }

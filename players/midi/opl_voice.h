@@ -33,12 +33,13 @@ extern std::uint32_t g_opl_moment;
 
 // The voice a new note on `channel` takes, or -1 to drop the note: a free voice first
 // (the one released longest ago, its tail the quietest), then one held only by the
-// pedal, then a second voice of a double instrument, then the quietest note keyed
-// before this tick by its envelope's reckoned fall (a decayed drum or piano note
-// before a held flute), of equals an inner note of a held chord before its bass or top,
-// then the oldest. A note keyed in this tick
-// is never taken, so that every note is heard, except that a melody note takes a
-// drum's voice before it goes unheard itself.
+// pedal, then a second voice of a double instrument, then of the notes keyed before
+// this tick the quietest by its envelope's reckoned fall (a decayed drum or piano note
+// before a held flute), the lowest and the highest pitched of all that sound (the bass
+// line and the top of the tune) counted 12 dB louder, of equals an inner note of a
+// chord, then the oldest. A note keyed in this tick is never taken,
+// so that every note is heard, except that a melody note takes a drum's voice before
+// it goes unheard itself.
 int OplChooseVoice(int channel);
 // A voice for a second voice of a double instrument: only a free one, or -1.
 int OplFreeVoice();
