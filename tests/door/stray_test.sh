@@ -25,5 +25,6 @@ probe header_chain "stray/header_chain.cpp: includes pc/scheduler.h, past the pr
 probe comment "pc/keyboard.h: No such file or directory"
 probe host "host/core/session.h: No such file or directory"
 probe other_program "stray/other_program.cpp: includes textmenu/textmenu.h, past the programs' door"
+probe clock_write "is private within this context"
 if ((failed == 0)); then echo "stray includes: every probe as expected"; fi
 exit $failed
