@@ -15,6 +15,7 @@ function(keep_door target)
   file(RELATIVE_PATH own ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   set(folders ${own} ${ARGN})
   list(JOIN folders "," folders)
+  set_property(GLOBAL APPEND PROPERTY DOOR_TARGETS ${target})  # for tests/host/start_values_test.cpp
   target_link_libraries(${target} PUBLIC pc_door)
   target_include_directories(${target} PUBLIC ${DOOR_VIEW})
   set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER
