@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/icon_picture.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "tests/scratch_path.h"
-#include "tools/cp866.h"
+#include "text/cp866.h"
 
 namespace {
 
