@@ -2,6 +2,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,16 +17,18 @@ constexpr int kLargestIcon = 1024;  // the largest icon size desktops ask for
 
 int main(int argc, char** argv) {
   tools::Crop crop{};
-  int size = 0;
+  char* size_end = nullptr;
+  const long asked = argc == 5 ? std::strtol(argv[3], &size_end, 10) : 0;  // past long: LONG_MAX
   if (argc != 5 || std::sscanf(argv[2], "%d,%d,%d,%d", &crop.x, &crop.y, &crop.width, &crop.height) != 4 ||
-      std::sscanf(argv[3], "%d", &size) != 1) {
+      size_end == argv[3] || *size_end != '\0') {
     std::fprintf(stderr, "usage: make_icon SHOT.png X,Y,W,H SIZE ICON.png\n");
     return 2;
   }
-  if (size < 1 || size > kLargestIcon) {
+  if (asked < 1 || asked > kLargestIcon) {
     std::fprintf(stderr, "make_icon: SIZE %s is out of range: 1 to %d pixels\n", argv[3], kLargestIcon);
     return 2;
   }
+  const int size = int(asked);
   png_image shot{};
   shot.version = PNG_IMAGE_VERSION;
   std::vector<std::uint8_t> rgb;

@@ -195,6 +195,8 @@ TEST(ToolFiles, EmptyAndOutOfRange) {
        "make_icon: SIZE 1025 is out of range: 1 to 1024 pixels\n", kNoFile},
       {std::string(MAKE_ICON) + " " + SCREENSHOT + " 0,0,320,200 100000", 2,
        "make_icon: SIZE 100000 is out of range: 1 to 1024 pixels\n", kNoFile},
+      {std::string(MAKE_ICON) + " " + SCREENSHOT + " 0,0,320,200 4294967396", 2,
+       "make_icon: SIZE 4294967396 is out of range: 1 to 1024 pixels\n", kNoFile},
       {std::string(MAKE_ICON) + " " + SCREENSHOT + " 0,0,320,200 0", 2,
        "make_icon: SIZE 0 is out of range: 1 to 1024 pixels\n", kNoFile},
   };
