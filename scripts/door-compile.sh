@@ -27,8 +27,9 @@ if [[ -z $depfile || ! -f $depfile ]]; then
   echo "door-compile.sh: the compile wrote no -MF list of its headers; cannot keep the door" >&2
   exit 1
 fi
-# the make rule's prerequisites: drop the line continuations and the target
-mapfile -t deps < <(sed -e 's/\\$//' "$depfile" | tr -s ' \t' '\n\n' | sed -e '/:$/d' -e '/^$/d')
+# the make rule's prerequisites: past the target, split at blanks that are not escaped
+mapfile -t deps < <(perl -0777 -ne 's/\\\n/ /g; s/^.*?:\s+//s;
+  print "$_\n" for map { s/\\ / /gr } grep { length } split /(?<!\\)\s+/' "$depfile")
 mapfile -t real < <(realpath -m -- "${deps[@]}")
 allowed=("$root/pc/include/")
 for f in "${folders[@]}"; do allowed+=("$root/$f/"); done
