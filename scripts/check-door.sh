@@ -6,7 +6,9 @@
 #   host/, tools/ or text/, except each program's main.cpp, which starts the front end;
 # - the door's headers let nothing more of the PC through;
 # - the front ends (host/) reach the PC through the host contract and the headers a
-#   host needs, listed below.
+#   host needs, listed below, and nothing of the programs, the runtime, the players or
+#   the asset builders;
+# - pc/ includes nothing of the layers above it: it knows no front end and no program.
 # Every C++ file counts (.h, .hpp, .cpp, ...), a comment inside a directive is no
 # disguise, and a relative path is followed to what it names. Lists every include past
 # a door and fails. Usage: check-door.sh [SOURCE_ROOT]
@@ -80,6 +82,12 @@ check() {  # kind files...
       host)
         if [[ $header == pc/* ]] && ! in_list "$header" "${door[@]}" "${host_may[@]}"; then
           refuse "$where" "$header" "not one of the headers a host reaches the PC through (${host_may[*]})"
+        elif [[ ${header%%/*} =~ ^(runtime|players|textmenu|snowfall|wavetext|tools)$ ]]; then
+          refuse "$where" "$header" "a layer above the PC, which a front end never reaches"
+        fi ;;
+      pc)
+        if [[ ${header%%/*} =~ ^(host|runtime|players|textmenu|snowfall|wavetext|tools|text)$ ]]; then
+          refuse "$where" "$header" "a layer above the PC, which pc/ knows nothing of"
         fi ;;
     esac
   done < <(includes "$@")
@@ -89,4 +97,5 @@ list() { mapfile -d '' files < <(files_in "$@"); }
 list "${above[@]}" && check above "${files[@]}"
 list pc/include && check door "${files[@]}"
 list host && check host "${files[@]}"
+list pc && check pc "${files[@]}"
 exit $bad
