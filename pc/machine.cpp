@@ -35,15 +35,13 @@ void Machine::set_vector(std::uint8_t n, FarPtr p) {
 std::uint8_t Machine::read(std::uint16_t port) {
   std::uint8_t v = ports.in(port, now());
   PortDevice* dev = ports.owner(port);
-  clock_.held_port_ = port;
-  clock_.held_value_ = v;
   // the host sets its pace before the run: up to its allowance no read needs to ask it
-  clock_.held_until_ = std::min(dev ? dev->read_holds_until(port, now()) : now(), pace ? paced_until_ : kNever);
+  clock_.hold(port, v, std::min(dev ? dev->read_holds_until(port, now()) : now(), pace ? paced_until_ : kNever));
   return v;
 }
 
 void Machine::run_timers_until(Time t) {
-  clock_.held_until_ = 0;  // a timer may change what a device reads
+  clock_.drop_hold();  // a timer may change what a device reads
   for (;;) {
     Scheduler::Timer* next = sched.next();
     Time goal = std::min(next ? next->when : kNever, t);

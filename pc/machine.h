@@ -92,7 +92,7 @@ class Machine {
   void out(std::uint16_t port, std::uint8_t value) {
     ++port_accesses;
     pass(port_cost);
-    clock_.held_until_ = 0;  // a write may change what any port reads
+    clock_.drop_hold();  // a write may change what any port reads
     ports.out(port, value, now());
   }
   // A 16-bit OUT: low byte to `port`, high byte to `port + 1`.

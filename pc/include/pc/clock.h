@@ -24,8 +24,15 @@ class Clock {
   friend class Machine;
   friend std::uint8_t inportb(std::uint16_t port);
 
-  // The hold rule, for the machine's reads and this one alike: a read of `port` at `t`
-  // gives the held value.
+  // The hold, which only the machine sets (from PortDevice::read_holds_until, never past
+  // the host's allowance) and drops (at a write, at a timer). The rule, for the
+  // machine's reads and this one alike: a read of `port` at `t` gives the held value.
+  void hold(std::uint16_t port, std::uint8_t value, Time until) {
+    held_port_ = port;
+    held_value_ = value;
+    held_until_ = until;
+  }
+  void drop_hold() { held_until_ = 0; }
   bool holds(std::uint16_t port, Time t) const { return port == held_port_ && t < held_until_; }
   // A read of the held port, one bus cycle on, when it still holds then and no timer is
   // due by then: the machine would only count the access and move the clock, so it is
