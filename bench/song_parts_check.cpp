@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "bench/tone_spectrum.h"
-#include "host/midi_devices.h"
-#include "host/wav_file.h"
+#include "host/midi/midi_devices.h"
+#include "host/core/wav_file.h"
 #include "pc/audio.h"
 #include "pc/dos.h"
 #include "pc/machine.h"
