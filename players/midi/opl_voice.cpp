@@ -90,6 +90,7 @@ int OplChooseVoice(int channel) {
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.sustained; });
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.second; });
   if (v < 0) v = Quietest();
+  if (v < 0) v = Oldest([](const OplVoice& o) { return !Drum(o) && Inner(o); });
   if (v < 0 && channel != kPercussionChannel) v = Oldest(Drum);
   return v;
 }

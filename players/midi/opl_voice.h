@@ -37,9 +37,10 @@ extern std::uint32_t g_opl_moment;
 // this tick the quietest by its envelope's reckoned fall (a decayed drum or piano note
 // before a held flute), the lowest and the highest pitched of all that sound (the bass
 // line and the top of the tune) counted 12 dB louder, of equals an inner note of a
-// chord, then the oldest. A note keyed in this tick is never taken,
-// so that every note is heard, except that a melody note takes a drum's voice before
-// it goes unheard itself.
+// chord, then the oldest. Of the notes keyed in this tick, which have not been heard
+// yet, only an inner note of a chord is taken (so that a downbeat's drums and tune
+// are heard when a chord comes with them), and a drum's voice by a melody note
+// before it goes unheard itself.
 int OplChooseVoice(int channel);
 // A voice for a second voice of a double instrument: only a free one, or -1.
 int OplFreeVoice();

@@ -65,6 +65,11 @@ TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
     for (int n = 0; n < 9; ++n) s.push_back({ch, first + n, 100});
     return s;
   };
+  // one note on each of channels 1-9: nine tunes, no chord
+  auto apart = [](std::vector<Step> s = {}) {
+    for (int ch = 0; ch < 9; ++ch) s.push_back({ch, 60 + ch, 100});
+    return s;
+  };
   auto then = [](std::vector<Step> a, std::initializer_list<Step> b) {
     a.insert(a.end(), b);
     return a;
@@ -77,12 +82,17 @@ TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
   const Case cases[] = {
       {"a note in a later tick takes the oldest inner note of a chord, not its bass or top",
        then(nine(0, 60), {kTick, {1, 80, 100}}), {{1, 80}, {0, 60}, {0, 62}, {0, 68}}, {{0, 61}}},
-      {"a tenth note in the same tick goes unheard", then(nine(0, 60), {{1, 80, 100}}), {{0, 60}, {0, 68}}, {{1, 80}}},
+      {"a tenth note in the same tick takes an inner note of a chord of its tick",
+       then(nine(0, 60), {{1, 80, 100}}), {{1, 80}, {0, 60}, {0, 62}, {0, 68}}, {{0, 61}}},
+      {"with no chord to thin a tenth note in the same tick goes unheard", then(apart(), {{9, 80, 100}}),
+       {{0, 60}, {8, 68}}, {{9, 80}}},
       {"a note that starts as another ends takes its voice",
        then(nine(0, 60), {kTick, {0, 64, 0}, {0, 70, 100}}), {{0, 70}, {0, 60}, {0, 61}, {0, 68}}, {{0, 64}}},
-      {"a drum takes no melody voice of its tick", then(nine(0, 60), {{9, 36, 100}}), {{0, 60}, {0, 68}}, {{9, 36}}},
-      {"a melody note takes a drum's voice of its tick", nine(0, 60, {{9, 36, 100}}), {{0, 60}, {0, 68}},
-       {{9, 36}}},
+      {"a drum with a chord takes an inner note of it", then(nine(0, 60), {{9, 36, 100}}), {{9, 36}, {0, 60}, {0, 68}},
+       {{0, 61}}},
+      {"a melody note takes a drum's voice of its tick", then({{9, 36, 100}}, {{0, 60, 100}, {1, 61, 100}, {2, 62, 100},
+        {3, 63, 100}, {4, 64, 100}, {5, 65, 100}, {6, 66, 100}, {7, 67, 100}, {8, 68, 100}}),
+       {{0, 60}, {8, 68}}, {{9, 36}}},
       {"an older drum goes before an older melody note",
        {{0, 50, 100}, {9, 36, 100}, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, {0, 60, 100}, {0, 61, 100}, {0, 62, 100}, {0, 63, 100}, {0, 64, 100},
         {0, 65, 100}, {0, 66, 100}, kTick, {1, 80, 100}},
