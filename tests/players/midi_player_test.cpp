@@ -237,7 +237,7 @@ TEST_F(MidiPlayer, AVoiceIsHushedOnceItsReleaseHasDiedAway) {
   }
 }
 
-TEST_F(MidiPlayer, TwelveVoicesOnNineKeepTheTuneTheBassAndTheChordsOuterNotes) {
+TEST_F(MidiPlayer, TwelveVoicesOnNineKeepTheTuneTheBassTheDrumsAndTheChordsOuterNotes) {
   // A seven-note chord held four bars, a legato melody, a bass and drums: twelve notes
   // at once on the first beats, the melody's last note still ringing. The song at 120
   // beats a minute, 192 ticks a beat.
@@ -270,7 +270,7 @@ TEST_F(MidiPlayer, TwelveVoicesOnNineKeepTheTuneTheBassAndTheChordsOuterNotes) {
     return false;
   };
   pc::Time start = Start(song);
-  int most = 0, missed_tune = 0, missed_outer = 0;
+  int most = 0, missed_tune = 0, missed_outer = 0, missed_drums = 0;
   std::set<int> inner_lost;
   for (pc::Time t = 10 * pc::kMillisecond; t < 8 * pc::kSecond; t += 5 * pc::kMillisecond) {
     m.wait_until(start + t);
@@ -280,6 +280,7 @@ TEST_F(MidiPlayer, TwelveVoicesOnNineKeepTheTuneTheBassAndTheChordsOuterNotes) {
       if (t < h.on + 10 * pc::kMillisecond || t > h.off - 10 * pc::kMillisecond) continue;
       ++wanted;
       bool tune = h.channel == 1 || h.channel == 2, outer = h.channel == 0 && (h.key == 48 || h.key == 85);
+      if (h.channel == 9 && t < h.on + 15 * pc::kMillisecond) missed_drums += !sounding(9, h.key);
       if (tune) missed_tune += !sounding(h.channel, h.key);
       else if (outer) missed_outer += !sounding(h.channel, h.key);
       else if (h.channel == 0 && !sounding(0, h.key)) inner_lost.insert(h.key);
@@ -290,7 +291,8 @@ TEST_F(MidiPlayer, TwelveVoicesOnNineKeepTheTuneTheBassAndTheChordsOuterNotes) {
   EXPECT_EQ(most, 12) << "the song wants more voices than the chip has";
   EXPECT_EQ(missed_tune, 0) << "melody and bass notes are all heard, each for its whole length";
   EXPECT_EQ(missed_outer, 0) << "the chord's bass and top hold";
-  EXPECT_GT(inner_gone, 0) << "what gives way is inner notes of the held chord (and drum tails)";
+  EXPECT_EQ(missed_drums, 0) << "every drum is heard, the downbeats' with the chord too";
+  EXPECT_GT(inner_gone, 0) << "what gives way is inner notes of the held chord (and drum and melody tails)";
   EXPECT_LT(inner_gone, 4);
 }
 
