@@ -12,26 +12,11 @@
 #include <vector>
 
 #include "host/midi/midi_devices.h"
+#include "host/midi/soundfont_file.h"
 
 namespace host {
 
 namespace {
-
-// Why `path` is no SoundFont 2 file ("" when it starts like one). Only such a file goes
-// to FluidSynth: it would hand anything else to its DLS reader, and that prints lines of
-// its own.
-std::string soundfont_fault(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::strerror(errno);
-  char head[12] = {};
-  std::size_t n = std::fread(head, 1, sizeof head, f);
-  int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (err) return std::strerror(err);
-  if (n < sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
-    return "not a SoundFont 2 file";
-  return "";
-}
 
 void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 

@@ -329,7 +329,7 @@ TEST_F(VideoRuns, AWriteFailureMidRunIsReportedAndTheFileStaysPlayable) {
     Result r = Run(std::string(kKeys) + " --video=" + At(file), "ulimit -f 400; trap '' XFSZ; ");
     EXPECT_EQ(r.status, host::kStatusHostError);
     EXPECT_TRUE(r.out.starts_with("TINY STARTS\r\n")) << r.out;
-    EXPECT_EQ(r.err, "TINY: cannot write " + At(file) + ": writing: File too large; what was written before stays playable\n");
+    EXPECT_EQ(r.err, "tiny: cannot write " + At(file) + ": writing: File too large; what was written before stays playable\n");
     DecodedVideo v = decode_video(At(file));
     ASSERT_TRUE(v.opened);
     EXPECT_GT(v.pictures.size(), 5u);
