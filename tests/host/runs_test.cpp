@@ -294,7 +294,6 @@ struct WindowRun {
 };
 
 WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
-  // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
   // xvfb-run -a picks a free display number, but two started at once pick the same one:
   // start the search at a number of this process's own
   static int runs = 0;
@@ -302,7 +301,8 @@ WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
   const std::string status_file = (dir / "status").string(), stats_file = (dir / "stats").string();
   auto start = std::chrono::steady_clock::now();
   WindowRun w;
-  w.r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "sh -c '" TINY_PATH
+  // TEST_XVFB_OPTIONS: what the sanitizer build's run adds (scripts/test.sh)
+  w.r = RunShell("SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "-s \"-screen 0 640x480x24 $TEST_XVFB_OPTIONS\" sh -c '" TINY_PATH
                  " --stats " + args + " 2>" + stats_file + "; echo $? >" + status_file + "'");
   w.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ifstream in(status_file);
@@ -363,6 +363,23 @@ TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   EXPECT_NE(ReadFile(At("end.txt")).find("TINY ENDS"), std::string::npos);
   EXPECT_GT(w.emulated_seconds, 1.6);
   EXPECT_LT(w.emulated_seconds, 3) << "the run went on after the program's end";
+}
+
+// The virtual display is 640x480: no scale larger than 1 fits. The line says where the
+// scale came from.
+TEST_F(TinyRuns, AScaleTooLargeForTheScreenSaysWhereItCameFrom) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
+  std::ofstream(At("big.conf")) << "# mine\nscale = 3\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--scale=3", "tiny: --scale=3 is larger than the screen: the window opens at 1\n"},
+      {"--config=" + At("big.conf"), "tiny: " + At("big.conf") + ":2: scale = 3 is larger than the screen: the window opens at 1\n"},
+  };
+  for (const auto& [args, says] : cases) {
+    WindowRun w = RunInWindow(std::string(kKeys) + " --exit " + args, dir_);
+    EXPECT_EQ(w.r.status, 7);
+    std::string err = ReadFile(At("stats"));
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), says) << err;
+  }
 }
 
 TEST_F(TinyRuns, WindowWaitsAtThePromptForAKey) {
