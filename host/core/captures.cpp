@@ -92,7 +92,8 @@ void Screenshots::frame(const pc::Frame& f) {
 
 void Screenshots::finish(const pc::Frame& last) {
   for (; next_ < shots_.size(); ++next_)
-    std::fprintf(stderr, "%s not written: the run ended before frame %llu\n", shots_[next_].second.c_str(),
+    std::fprintf(stderr, "%s: %s not written: the run ended before frame %llu\n", program_invocation_short_name,
+                 shots_[next_].second.c_str(),
                  static_cast<unsigned long long>(shots_[next_].first));
   // every exit screenshot is tried, even after one failed
   std::string failed;

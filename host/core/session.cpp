@@ -131,7 +131,7 @@ void Session::toggle_recording() {
     video_ = nullptr;
     try {
       v->finish(machine_->vga->render());
-      std::fprintf(stderr, "%s: %llu frames\n", v->path().c_str(), static_cast<unsigned long long>(v->frames_written()));
+      std::fprintf(stderr, "%s: %s: %llu frames\n", name_.c_str(), v->path().c_str(), static_cast<unsigned long long>(v->frames_written()));
     } catch (const CaptureError& e) {
       if (!slot->failed) failed(e.what());
     }
@@ -144,7 +144,7 @@ void Session::toggle_recording() {
   try {
     start_video(file, next);
     hook_sound();
-    std::fprintf(stderr, "recording to %s\n", file.c_str());
+    std::fprintf(stderr, "%s: recording to %s\n", name_.c_str(), file.c_str());
   } catch (const VideoError& e) {
     std::fprintf(stderr, "%s: not recording: %s\n", name_.c_str(), e.what());
   }

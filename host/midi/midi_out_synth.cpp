@@ -43,7 +43,8 @@ class SynthOut : public pc::MidiOut {
       fluid_set_log_function(FLUID_ERR, fluid_default_log_function, nullptr);
     }
     if (!fault.empty())
-      std::fprintf(stderr, "MPU-401: SoundFont %s: %s; General MIDI stays silent\n", soundfont.c_str(), fault.c_str());
+      std::fprintf(stderr, "%s: MPU-401: SoundFont %s: %s; General MIDI stays silent\n", program_invocation_short_name,
+                   soundfont.c_str(), fault.c_str());
   }
   ~SynthOut() override {
     delete_fluid_synth(synth_);

@@ -35,11 +35,11 @@ constexpr int kKeyframeInterval = 70;
 // Fixed numbers of threads keep the bytes of a run the same on every machine.
 constexpr int kEncoderThreads = 8, kConversionThreads = 4;
 constexpr std::int64_t kAacBitRate = 192'000;
-// The .mp4 is for sharing: quality 18, but at most 10 Mbit/s over a 2 s buffer, what
-// sharing sites ask for at 1080 lines. A busy scene (wavetext's waves) would take
-// 25 Mbit/s at quality 18 alone; quieter ones stay well under the cap.
-constexpr char kShareQuality[] = "18";
-constexpr std::int64_t kShareMaxRate = 10'000'000, kShareBuffer = 2 * kShareMaxRate;
+// The .mp4 is for sharing: x264's quality 25 puts the busiest scene (wavetext's waves)
+// at about 10 Mbit/s, what sharing sites ask for at 1080 lines; quality 18 put it at
+// 25. A cap on the rate (x264's VBV) would let quieter scenes keep a higher quality,
+// but its encoder threads make the bytes differ from run to run.
+constexpr char kShareQuality[] = "25";
 
 std::string av_message(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -156,8 +156,6 @@ struct Encoding : VideoEncoder {
       c->color_range = AVCOL_RANGE_MPEG;
       av_opt_set(c->priv_data, "preset", kPreset, 0);
       av_opt_set(c->priv_data, "crf", kShareQuality, 0);
-      c->rc_max_rate = kShareMaxRate;
-      c->rc_buffer_size = int(kShareBuffer);
       av_opt_set(c->priv_data, "profile", "high", 0);
     }
     check(avcodec_open2(c, nullptr, nullptr), "the video encoder");

@@ -127,7 +127,7 @@ class Recorder {
     try {
       wav_->sound(lr, frames);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
       stop_locked();
     }
   }
@@ -142,9 +142,9 @@ class Recorder {
     try {
       wav_ = std::make_unique<WavFile>(file, rate_);
       file_ = file;
-      std::fprintf(stderr, "recording the sound to %s\n", file.c_str());
+      std::fprintf(stderr, "%s: recording the sound to %s\n", name_.c_str(), file.c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
     }
     return wav_ != nullptr;
   }
@@ -158,9 +158,9 @@ class Recorder {
     if (!wav_) return;
     try {
       wav_->finish(pc::Frame{});
-      std::fprintf(stderr, "%s written\n", file_.c_str());
+      std::fprintf(stderr, "%s: %s written\n", name_.c_str(), file_.c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
     }
     wav_.reset();
   }
@@ -337,9 +337,9 @@ int run_window(const Options& o, const pc::Program& p) {
                 std::string file = numbered_file(name, ".png");
                 try {
                   write_screenshot(window.last(), file);
-                  std::fprintf(stderr, "screenshot: %s\n", file.c_str());
+                  std::fprintf(stderr, "%s: screenshot: %s\n", name.c_str(), file.c_str());
                 } catch (const std::exception& x) {
-                  std::fprintf(stderr, "%s\n", x.what());
+                  std::fprintf(stderr, "%s: %s\n", name.c_str(), x.what());
                 }
               }
               break;
