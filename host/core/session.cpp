@@ -21,6 +21,7 @@
 #include "host/midi/soundfont_file.h"
 #include "pc/mpu401.h"
 #include "pc/opl2.h"
+#include "pc/run.h"
 #include "pc/vga_status.h"
 
 namespace host {
