@@ -9,9 +9,6 @@ namespace pc {
 namespace {
 
 constexpr std::uint8_t kNoteKey = 1, kDrumKey = 2;  // an operator sounds while either is held
-constexpr int kBottom = 0x1FF;                       // the envelope's quietest
-// From this envelope attenuation on, no phase of any waveform is heard.
-constexpr int kInaudible = Opl2Tables::kSilentHalf / 8;
 
 // The frequency multiplier, doubled: 1/2, 1, 2, ... 10, 10, 12, 12, 15, 15.
 constexpr std::uint8_t kMultiple[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
@@ -32,11 +29,9 @@ int operator_at(int offset) {
   return 2 * channel + (offset & 7) / 3;
 }
 
-std::int16_t clip(int v) { return std::int16_t(std::clamp(v, -32768, 32767)); }
-
 }  // namespace
 
-Opl2Synth::Opl2Synth() { opl2_tables(); }
+Opl2Synth::Opl2Synth() : tables_(&opl2_tables()) {}
 
 void Opl2Synth::write(std::uint8_t reg, std::uint8_t value) {
   if (reg == 0x01) {
@@ -221,132 +216,6 @@ void Opl2Synth::set_step(int op) {
   }
   std::uint32_t base = (std::uint32_t(fnum) << c.block) >> 1;
   o.step = (base * kMultiple[o.mult]) >> 1;
-}
-
-// The envelope's attenuation this sample, then its step to the next.
-int Opl2Synth::envelope(Operator& o, unsigned tick, int tremolo) {
-  int out = o.env + o.fixed + (o.am ? tremolo : 0);
-  if (o.stage == kOff) return out;
-  int step = 0;
-  if ((tick & o.step_mask) == 0)
-    step = (((o.step_bits >> ((tick >> o.step_shift) & 7)) & 1) + o.step_base) << o.step_gain;
-  int env = o.env;
-  switch (o.stage) {
-    case kAttack:
-      if (env == 0) {
-        o.stage = kDecay;
-        set_rate(int(&o - op_.data()));
-        return out;
-      }
-      env += (~env * step) >> 3;  // the closer to full, the smaller the step
-      o.env = std::int16_t(std::max(env, 0));
-      return out;
-    case kDecay:
-      if (env >= o.sustain) {
-        o.stage = kSustain;
-        set_rate(int(&o - op_.data()));
-        return out;
-      }
-      o.env = std::int16_t(env + step);
-      return out;
-    case kSustain:
-      if (o.hold) return out;
-      [[fallthrough]];  // without the hold bit, the sustain is a release
-    default:
-      if (env >= kBottom) {
-        o.stage = kOff;
-        o.env = kBottom;
-        set_rate(int(&o - op_.data()));
-        return out;
-      }
-      o.env = std::int16_t(env + step);
-      return out;
-  }
-}
-
-// The operator's output at `phase` (its low 10 bits) and the envelope's attenuation.
-std::int16_t Opl2Synth::sound(Operator& o, unsigned phase, int attenuation) {
-  const Opl2Tables& t = opl2_tables();
-  unsigned w = t.wave[o.wave][phase & 0x3FF];
-  int negative = -int(w >> 15);
-  int v;
-  if (attenuation >= kInaudible) {
-    v = negative;  // 0, or -1 on the sine's lower half
-  } else {
-    unsigned level = std::min<unsigned>((w & 0x1FFF) + unsigned(attenuation) * 8, Opl2Tables::kSilentHalf);
-    v = t.loudness[level] ^ negative;
-  }
-  o.before = o.out;
-  o.out = std::int16_t(v);
-  return o.out;
-}
-
-void Opl2Synth::end_of_sample() {
-  if (noise_ & 1) noise_ ^= 0x800302;
-  noise_ >>= 1;
-  if ((tick_ & 63) == 63) tremolo_pos_ = std::uint8_t((tremolo_pos_ + 1) % 210);
-  tremolo_ = std::uint8_t((tremolo_pos_ < 105 ? tremolo_pos_ : 210 - tremolo_pos_) >> tremolo_shift_);
-  if ((tick_ & 1023) == 1023) {
-    vibrato_pos_ = (vibrato_pos_ + 1) & 7;
-    for (int op = 0; op < 18; ++op)
-      if (op_[op].vib) set_step(op);
-  }
-  ++tick_;
-}
-
-void Opl2Synth::generate(std::int16_t* out, std::size_t n) {
-  for (std::size_t k = 0; k < n; ++k) {
-    int att[18];
-    // The hi-hat reads the cymbal's phase before this sample's step.
-    const unsigned cymbal_before = (op_[17].phase >> 9) & 0x3FF;
-    for (int i = 0; i < 18; ++i) {
-      op_[i].phase += op_[i].step;
-      att[i] = envelope(op_[i], tick_, tremolo_);
-    }
-    int mix = 0;
-    for (int ch = 0; ch < 6; ++ch) {
-      Operator &m = op_[2 * ch], &c = op_[2 * ch + 1];
-      const Channel& cc = ch_[ch];
-      int fb = cc.feedback ? (m.before + m.out) >> (9 - cc.feedback) : 0;
-      int mo = sound(m, (m.phase >> 9) + unsigned(fb), att[2 * ch]);
-      int co = sound(c, (c.phase >> 9) + unsigned(cc.additive ? 0 : mo), att[2 * ch + 1]);
-      mix += std::int16_t(cc.additive ? mo + co : co);
-    }
-    // Channels 6-8: the carriers come after the mix and reach it a sample late.
-    if (!rhythm_) {
-      int mo[3];
-      for (int ch = 6; ch < 9; ++ch) {
-        Operator &m = op_[2 * ch], &c = op_[2 * ch + 1];
-        const Channel& cc = ch_[ch];
-        int fb = cc.feedback ? (m.before + m.out) >> (9 - cc.feedback) : 0;
-        mo[ch - 6] = sound(m, (m.phase >> 9) + unsigned(fb), att[2 * ch]);
-        mix += std::int16_t(cc.additive ? mo[ch - 6] + c.out : c.out);
-      }
-      for (int ch = 6; ch < 9; ++ch) {
-        Operator& c = op_[2 * ch + 1];
-        sound(c, (c.phase >> 9) + unsigned(ch_[ch].additive ? 0 : mo[ch - 6]), att[2 * ch + 1]);
-      }
-    } else {
-      Operator &bd_m = op_[12], &bd = op_[13], &hh = op_[14], &sd = op_[15], &tt = op_[16], &tc = op_[17];
-      const unsigned noise = noise_ & 1;
-      int fb = ch_[6].feedback ? (bd_m.before + bd_m.out) >> (9 - ch_[6].feedback) : 0;
-      int bm = sound(bd_m, (bd_m.phase >> 9) + unsigned(fb), att[12]);
-      // The hi-hat and the cymbal: a square of bits of the two phases, with noise.
-      auto metal = [](unsigned hat, unsigned cymbal) {
-        return ((hat & 0x08) | (((hat >> 5) ^ hat) & 0x04) | (((cymbal >> 2) ^ cymbal) & 0x08)) ? 1u : 0u;
-      };
-      const unsigned hat = (hh.phase >> 9) & 0x3FF;
-      unsigned bit = metal(hat, cymbal_before);
-      int h = sound(hh, bit << 9 | 0x34u << ((bit ^ noise) << 1), att[14]);
-      int tom = sound(tt, tt.phase >> 9, att[16]);
-      mix += std::int16_t(2 * bd.out) + std::int16_t(2 * h + 2 * sd.out) + std::int16_t(2 * tom + 2 * tc.out);
-      sound(bd, (bd.phase >> 9) + unsigned(ch_[6].additive ? 0 : bm), att[13]);
-      sound(sd, (0x100u << ((hat >> 8) & 1)) ^ (noise << 8), att[15]);
-      sound(tc, 0x100u | metal(hat, (tc.phase >> 9) & 0x3FF) << 9, att[17]);
-    }
-    out[k] = clip(mix);
-    end_of_sample();
-  }
 }
 
 }  // namespace pc

@@ -64,10 +64,19 @@ class Opl2Synth {
   void set_fixed(int op);
   void set_step(int op);
 
-  int envelope(Operator& o, unsigned tick, int tremolo);
-  std::int16_t sound(Operator& o, unsigned phase, int attenuation);
-  void end_of_sample();
+  // Samples are made a chunk at a time (pc/opl2_synth_samples.cpp): each operator's
+  // phases and envelope over the chunk, then the channels' outputs, then the mix.
+  static constexpr int kChunk = 64;
+  struct Chunk;
+  void make_chunk(std::int16_t* out, int len);
+  void step_lfos(Chunk& c, int len);
+  bool envelope(int op, const Chunk& c, std::uint16_t* att8, int len);
+  void render(int op, Chunk& c, const std::int16_t* mod, int feedback, int len);
+  void render_feedback(Chunk& c, const int* ops, int count, int len);
+  void drum_phases(Chunk& c, int len, std::uint16_t cymbal_before);
+  void mix_drums(Chunk& c, int len);
 
+  const struct Opl2Tables* tables_;
   std::array<Operator, 18> op_;
   std::array<Channel, 9> ch_;
   bool waveforms_ = false;  // register 01h, bit 5

@@ -34,8 +34,7 @@ Opl2Tables build() {
     // the first quarter of each half, the rest cut
     t.wave[3][p] = (p & 0x100) ? Opl2Tables::kSilentHalf : sine;
   }
-  for (int a = 0; a < Opl2Tables::kSilentHalf; ++a) t.loudness[a] = std::uint16_t(magnitude(a));
-  t.loudness[Opl2Tables::kSilentHalf] = 0;
+  for (int a = 0; a < Opl2Tables::kSilentHalf; ++a) t.loudness[a] = std::int16_t(magnitude(a));
   return t;
 }
 

@@ -10,9 +10,11 @@ struct Opl2Tables {
   static constexpr std::uint16_t kSilentHalf = 0xC00;
   static constexpr std::uint16_t kNegative = 0x8000;
   std::uint16_t wave[4][1024];
-  // The output's magnitude at each attenuation (the waveform's plus 8 times the
-  // envelope's), 0 from kSilentHalf on.
-  std::uint16_t loudness[kSilentHalf + 1];
+  // The output's magnitude at each attenuation: the waveform's plus 8 times the
+  // envelope's, that taken up to kInaudible (from where nothing is heard); 0 from
+  // kSilentHalf on.
+  static constexpr int kInaudible = kSilentHalf / 8;
+  std::int16_t loudness[2 * kSilentHalf + 1];
 };
 
 // Worked out once, at the first call.
