@@ -84,72 +84,72 @@ void Opl2Synth::step_lfos(Chunk& c, int len) {
 // The operator's envelope attenuation over the chunk, times 8 and taken up to where
 // nothing is heard, into att8; true (and att8 left as it is) when it is not heard at
 // all. Each sample's attenuation is taken before that sample's step; a stage ends the
-// sample after its threshold is reached, with no step in that sample.
+// sample after its threshold is reached, with no step in that sample. At the slower
+// rates most ticks have no step: the level stays from one step to the next.
 bool Opl2Synth::envelope(int op, const Chunk& c, std::uint16_t* att8, int len) {
   Operator& o = op_[op];
   const int am = o.am ? 0xFF : 0;
+  const int fixed = o.fixed;
   int heard = 0;
   int env = o.env;
-  const int fixed = o.fixed;
-  auto take = [&](int k) {
-    int a = env + fixed + (c.tremolo[k] & am);
-    heard |= a < kInaudible;
-    att8[k] = std::uint16_t(std::min(a, kInaudible) * 8);
+  auto take = [&](int from, int to) {  // samples [from, to) at the present level
+    const int level = env + fixed;
+    for (int k = from; k < to; ++k) {
+      int a = level + (c.tremolo[k] & am);
+      heard |= a < kInaudible;
+      att8[k] = std::uint16_t(std::min(a, kInaudible) * 8);
+    }
   };
   for (int k = 0; k < len;) {
     const Stage was = o.stage;
     const unsigned mask = o.step_mask, shift = o.step_shift, bits = o.step_bits, base = o.step_base,
                    gain = o.step_gain;
-    auto step = [=, tick = tick_](int at) {
-      unsigned t = tick + unsigned(at);
-      if (t & mask) return 0u;
-      return (((bits >> ((t >> shift) & 7)) & 1) + base) << gain;
+    // The stage from sample k on, until `reached` (then true) or the chunk's end.
+    auto run = [&](auto reached, auto advance) {
+      while (k < len) {
+        take(k, k + 1);
+        if (reached()) {
+          ++k;
+          return true;
+        }
+        unsigned t = tick_ + unsigned(k);
+        if ((t & mask) == 0) {
+          advance(int((((bits >> ((t >> shift) & 7)) & 1) + base) << gain));
+          ++k;
+        } else {  // no step, nor any end of the stage, up to the rate's next tick
+          int next = std::min(len, k + int(mask + 1 - (t & mask)));
+          take(k + 1, next);
+          k = next;
+        }
+      }
+      return false;
     };
+    auto add = [&env](int step) { env += step; };
     switch (o.stage) {
       case kOff:  // at the bottom
         if (!heard) return true;
         std::fill(att8 + k, att8 + len, kSilenced);
         return false;
       case kAttack:
-        for (; k < len; ++k) {
-          take(k);
-          if (env == 0) {
-            o.stage = kDecay;
-            ++k;
-            break;
-          }
-          env = std::max(env + ((~env * int(step(k))) >> 3), 0);  // the closer to full, the smaller the step
-        }
+        // the closer to full, the smaller the step
+        if (run([&env] { return env == 0; }, [&env](int step) { env = std::max(env + ((~env * step) >> 3), 0); }))
+          o.stage = kDecay;
         break;
       case kDecay:
-        for (; k < len; ++k) {
-          take(k);
-          if (env >= o.sustain) {
-            o.stage = kSustain;
-            ++k;
-            break;
-          }
-          env += int(step(k));
-        }
+        if (run([&env, &o] { return env >= o.sustain; }, add)) o.stage = kSustain;
         break;
       case kSustain:
         if (o.hold) {  // a level that stays, but for the tremolo
-          int held = env + fixed;
-          if (held >= kInaudible && !heard) return true;
-          for (; k < len; ++k) att8[k] = std::uint16_t(std::min(held + (c.tremolo[k] & am), kInaudible) * 8);
+          if (env + fixed >= kInaudible && !heard) return true;
+          take(k, len);
           return false;
         }
         [[fallthrough]];  // without the hold bit, the sustain is a release
       case kRelease:
-        for (; k < len; ++k) {
-          take(k);
-          if (env >= kBottom) {  // reached in the sample before: it may have gone past
-            o.stage = kOff;
-            env = kBottom;
-            ++k;
-            break;
-          }
-          env += int(step(k));
+        // reached in the sample before: it may have gone past
+        if (run([&env] { return env >= kBottom; }, add)) {
+          o.stage = kOff;
+          env = kBottom;
         }
         break;
     }
