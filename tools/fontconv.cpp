@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_file.h"
-#include "tools/cp866.h"
+#include "text/asset_file.h"
+#include "text/cp866.h"
 
 namespace {
 
@@ -94,6 +94,10 @@ int main(int argc, char** argv) {
   Psf font;
   if (!read_psf(argv[1], font)) {
     std::fprintf(stderr, "fontconv: %s is not a PSF1 font with a Unicode table\n", argv[1]);
+    return 1;
+  }
+  if (font.height == 0) {
+    std::fprintf(stderr, "fontconv: %s has glyphs of no rows: there is no font to build\n", argv[1]);
     return 1;
   }
   std::map<int, int> by_byte = glyphs_by_byte(font);
