@@ -12,7 +12,8 @@ constexpr std::uint8_t kNoteKey = 1, kDrumKey = 2;  // an operator sounds while 
 
 // The frequency multiplier, doubled: 1/2, 1, 2, ... 10, 10, 12, 12, 15, 15.
 constexpr std::uint8_t kMultiple[16] = {1, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 20, 24, 24, 30, 30};
-// Key scaling's attenuation at block 8 for the top 4 bits of fnum, in 4s of 1/256 octave.
+// Key scaling's attenuation by the top 4 bits of fnum, in 4s of 1/256 octave, less 32 for
+// each block below 8.
 constexpr std::uint8_t kKeyScale[16] = {0, 32, 40, 45, 48, 51, 53, 55, 56, 58, 59, 60, 61, 62, 63, 64};
 // How far the KSL bits shift it down: off, half, quarter, whole.
 constexpr std::uint8_t kKeyScaleShift[4] = {8, 1, 2, 0};

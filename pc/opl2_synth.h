@@ -15,6 +15,8 @@
 
 namespace pc {
 
+struct Opl2Tables;
+
 class Opl2Synth {
  public:
   Opl2Synth();  // as at power-on: every operator silent, every register 0
@@ -71,12 +73,12 @@ class Opl2Synth {
   void make_chunk(std::int16_t* out, int len);
   void step_lfos(Chunk& c, int len);
   bool envelope(int op, const Chunk& c, std::uint16_t* att8, int len);
-  void render(int op, Chunk& c, const std::int16_t* mod, int feedback, int len);
+  void render(int op, Chunk& c, const std::int16_t* mod, int len);
   void render_feedback(Chunk& c, const int* ops, int count, int len);
   void drum_phases(Chunk& c, int len, std::uint16_t cymbal_before);
   void mix_drums(Chunk& c, int len);
 
-  const struct Opl2Tables* tables_;
+  const Opl2Tables* tables_;
   std::array<Operator, 18> op_;
   std::array<Channel, 9> ch_;
   bool waveforms_ = false;  // register 01h, bit 5

@@ -19,15 +19,14 @@ constexpr int kSilenced = kInaudible * 8;  // an attenuation that silences any p
 // The output's sign at a waveform entry: -1 on the lower half of a sine, else 0.
 inline int sign(std::uint16_t w) { return -int(w >> 15); }
 
-// An operator's outputs y[0, len) at phases ph[k] (plus mod[k], plus its feedback from
-// y[k-2] and y[k-1] shifted down by `shift`) and attenuations att8[k]; or, not heard,
-// only their signs (a sine's: any other waveform not heard gives 0).
-template <bool kHeard, bool kFeedback, bool kModulated>
+// An operator's outputs y[0, len) at phases ph[k] (plus mod[k]) and attenuations
+// att8[k]; or, not heard, only their signs (a sine's: any other waveform not heard
+// gives 0).
+template <bool kHeard, bool kModulated>
 void sound(const Opl2Tables& t, const std::uint16_t* wave, const std::uint16_t* ph, const std::int16_t* mod,
-           const std::uint16_t* att8, int shift, int len, std::int16_t* y) {
+           const std::uint16_t* att8, int len, std::int16_t* y) {
   for (int k = 0; k < len; ++k) {
     unsigned p = ph[k];
-    if constexpr (kFeedback) p += unsigned((y[k - 2] + y[k - 1]) >> shift);
     if constexpr (kModulated) p += unsigned(mod[k]);
     if constexpr (kHeard) {
       std::uint16_t w = wave[p & 0x3FF];
@@ -37,13 +36,6 @@ void sound(const Opl2Tables& t, const std::uint16_t* wave, const std::uint16_t* 
     }
   }
 }
-
-using Sound = void (*)(const Opl2Tables&, const std::uint16_t*, const std::uint16_t*, const std::int16_t*,
-                       const std::uint16_t*, int, int, std::int16_t*);
-// By heard, feedback, modulated.
-constexpr Sound kSound[2][2][2] = {
-    {{sound<false, false, false>, sound<false, false, true>}, {sound<false, true, false>, sound<false, true, true>}},
-    {{sound<true, false, false>, sound<true, false, true>}, {sound<true, true, false>, sound<true, true, true>}}};
 
 inline std::int16_t clip(int v) { return std::int16_t(std::clamp(v, -32768, 32767)); }
 
@@ -160,16 +152,20 @@ bool Opl2Synth::envelope(int op, const Chunk& c, std::uint16_t* att8, int len) {
 }
 
 // The operator's outputs over the chunk into c.y[op], from its phases, plus `mod` if
-// given and its own feedback (the channel's, 0 for none).
-void Opl2Synth::render(int op, Chunk& c, const std::int16_t* mod, int feedback, int len) {
+// given (an operator with feedback is made by render_feedback).
+void Opl2Synth::render(int op, Chunk& c, const std::int16_t* mod, int len) {
   const Operator& o = op_[op];
   std::int16_t* y = c.y[op] + 2;
-  if (c.silent[op] && o.wave != 0) {  // no waveform but the sine has a sign below 0
+  const std::uint16_t *wave = tables_->wave[o.wave], *ph = c.ph[op], *att8 = c.att8[op];
+  if (!c.silent[op]) {
+    if (mod) sound<true, true>(*tables_, wave, ph, mod, att8, len, y);
+    else sound<true, false>(*tables_, wave, ph, mod, att8, len, y);
+  } else if (o.wave != 0) {  // no waveform but the sine has a sign below 0
     std::fill(y, y + len, 0);
-    return;
+  } else {
+    if (mod) sound<false, true>(*tables_, wave, ph, mod, att8, len, y);
+    else sound<false, false>(*tables_, wave, ph, mod, att8, len, y);
   }
-  kSound[!c.silent[op]][feedback != 0][mod != nullptr](*tables_, tables_->wave[o.wave], c.ph[op], mod, c.att8[op],
-                                                        9 - feedback, len, y);
 }
 
 // Modulators with feedback: each output needs the two before it, so one such
@@ -219,7 +215,7 @@ void Opl2Synth::make_chunk(std::int16_t* out, int len) {
   const int voices = rhythm_ ? 7 : 9;  // in rhythm mode only the bass drum's is one
   int feedback[9], count = 0;
   for (int ch = 0; ch < voices; ++ch) {
-    if (ch_[ch].feedback == 0 || (c.silent[2 * ch] && op_[2 * ch].wave != 0)) render(2 * ch, c, nullptr, 0, len);
+    if (ch_[ch].feedback == 0 || (c.silent[2 * ch] && op_[2 * ch].wave != 0)) render(2 * ch, c, nullptr, len);
     else feedback[count++] = 2 * ch;
   }
   render_feedback(c, feedback, count, len);
@@ -227,7 +223,7 @@ void Opl2Synth::make_chunk(std::int16_t* out, int len) {
   for (int ch = 0; ch < (rhythm_ ? 6 : 9); ++ch) {
     const Channel& cc = ch_[ch];
     const std::int16_t* m = c.y[2 * ch] + 2;
-    render(2 * ch + 1, c, cc.additive ? nullptr : m, 0, len);
+    render(2 * ch + 1, c, cc.additive ? nullptr : m, len);
     // Channels 6-8 are summed before their carriers are made: those come a sample late.
     const std::int16_t* car = c.y[2 * ch + 1] + (ch < 6 ? 2 : 1);
     if (cc.additive)
@@ -270,8 +266,8 @@ void Opl2Synth::drum_phases(Chunk& c, int len, std::uint16_t cymbal_before) {
 
 // Each drum counts twice in the mix; the bass drum, snare and cymbal come a sample late.
 void Opl2Synth::mix_drums(Chunk& c, int len) {
-  render(13, c, ch_[6].additive ? nullptr : c.y[12] + 2, 0, len);
-  for (int op = 14; op < 18; ++op) render(op, c, nullptr, 0, len);
+  render(13, c, ch_[6].additive ? nullptr : c.y[12] + 2, len);
+  for (int op = 14; op < 18; ++op) render(op, c, nullptr, len);
   const std::int16_t *bd = c.y[13] + 1, *h = c.y[14] + 2, *s = c.y[15] + 1, *t = c.y[16] + 2, *cy = c.y[17] + 1;
   for (int k = 0; k < len; ++k)
     c.mix[k] += std::int16_t(2 * bd[k]) + std::int16_t(2 * h[k] + 2 * s[k]) + std::int16_t(2 * t[k] + 2 * cy[k]);
