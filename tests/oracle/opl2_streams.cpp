@@ -26,6 +26,7 @@ Opl2Comparison compare(const Opl2Stream& stream, std::uint64_t samples) {
 
 Opl2Stream random_stream(std::uint64_t seed, std::uint64_t samples) {
   std::mt19937_64 rng(seed);
+  // Each draw is a statement of its own, so that every compiler makes the same stream.
   auto below = [&rng](unsigned n) { return unsigned(rng() % n); };
   auto byte = [&rng] { return std::uint8_t(rng()); };
   // Operator offsets within a register group, by channel and slot.
@@ -35,9 +36,11 @@ Opl2Stream random_stream(std::uint64_t seed, std::uint64_t samples) {
   auto put = [&s, &at](unsigned reg, unsigned value) { s.push_back({at, std::uint8_t(reg), std::uint8_t(value)}); };
   while (at < samples) {
     switch (unsigned pick = below(16); pick) {
-      case 0:  // anything at all
-        put(below(0xF6), byte());
+      case 0: {  // anything at all
+        unsigned reg = below(0xF6);
+        put(reg, byte());
         break;
+      }
       case 1:
         put(0x01, below(2) ? 0x20 : byte() & ~0x20u);
         break;
@@ -47,9 +50,11 @@ Opl2Stream random_stream(std::uint64_t seed, std::uint64_t samples) {
       case 3:
         put(0xBD, byte());
         break;
-      case 4:
-        put(0xC0 + below(9), byte());
+      case 4: {
+        unsigned ch = below(9);
+        put(0xC0 + ch, byte());
         break;
+      }
       case 5:
       case 6:
       case 7: {  // a note: both operators made anew, then the key
@@ -57,7 +62,9 @@ Opl2Stream random_stream(std::uint64_t seed, std::uint64_t samples) {
         for (unsigned slot = 0; slot < 2; ++slot) {
           std::uint8_t o = offset(ch, slot);
           put(0x20 + o, byte());
-          put(0x40 + o, below(4) ? (byte() & 0xC0) | below(24) : byte());
+          unsigned level = byte();
+          if (below(4)) level = (level & 0xC0) | below(24);  // mostly heard
+          put(0x40 + o, level);
           put(0x60 + o, byte());
           put(0x80 + o, byte());
           put(0xE0 + o, byte());
@@ -75,7 +82,8 @@ Opl2Stream random_stream(std::uint64_t seed, std::uint64_t samples) {
       }
       default: {  // one operator register
         static const unsigned groups[] = {0x20, 0x40, 0x60, 0x80, 0xE0};
-        put(groups[below(5)] + offset(below(9), below(2)), byte());
+        unsigned group = groups[below(5)], ch = below(9), slot = below(2);
+        put(group + offset(ch, slot), byte());
         break;
       }
     }
