@@ -39,6 +39,7 @@ seed asset_sources '\6' assets/players/midi/genmidi.txt
 seed midi_song '' assets/*/*.mid
 seed crunched_screen '\377\377' assets/textmenu/*.crunched
 seed rad_player '' assets/wavetext/tune.rad
+seed rad_player '\1' assets/wavetext/tune.rad
 
 mkdir -p build-fuzz/finds
 status=0

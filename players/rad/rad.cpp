@@ -105,9 +105,10 @@ void play_line() {
   std::uint32_t at = g_song.at;
   if (at && (rad::byte_at(t, at) & 0x7F) <= g_song.line) {
     std::uint8_t line = rad::byte_at(t, at++);
+    // the check saw these bytes, but the program may have changed them since
     for (bool last = false; !last && at < rad::kEnd;) {
       rad::Cell c = rad::read_cell(t, at);
-      play_cell(c);
+      if (c.channel < rad::kChannels) play_cell(c);
       last = c.last;
     }
     g_song.at = line & 0x80 ? 0 : at;

@@ -15,13 +15,25 @@
 
 // 2.3.3 leaves some of its player unset: the registers of an instrument the tune does
 // not define, the pitch and tone slide of a channel that has played no note. With
-// every allocation zeroed these read 0, which is what our player gives them.
-void* operator new(std::size_t n) {
-  if (void* p = std::calloc(n ? n : 1, 1)) return p;
+// every allocation zeroed (all forms of new, so that each pairs with its delete) these
+// read 0, which is what our player gives them.
+namespace {
+void* zeroed(std::size_t n) noexcept { return std::calloc(n ? n : 1, 1); }
+void* zeroed_or_throw(std::size_t n) {
+  if (void* p = zeroed(n)) return p;
   throw std::bad_alloc();
 }
+}  // namespace
+void* operator new(std::size_t n) { return zeroed_or_throw(n); }
+void* operator new[](std::size_t n) { return zeroed_or_throw(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return zeroed(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return zeroed(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace reference {
 
