@@ -10,7 +10,7 @@
 
 #include "tests/reference/rad_writes.h"
 #include "tests/reference/random_rad.h"
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "pc/program.h"
 #include "pc/opl2.h"
 #include "tests/players/capture_devices.h"
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/rad_module.h"
 
 namespace {
