@@ -5,31 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "pc/program.h"
 #include "players/rad/rad.h"
-#include "tests/players/capture_devices.h"
 #include "tests/reference/adplug_rad.h"
+#include "tests/reference/rad_writes.h"
 #include "text/asset_file.h"
 
 namespace {
 
-constexpr std::uint16_t kTuneSeg = 0x3000;
-
-struct Rig {
-  pc::Machine m;
-  pc::Run run{m};
-  capture::Opl opl;
-  Rig() {
-    m.ports.map(0x388, 0x389, &opl, "opl2");
-    std::string tune = tools::read_file(TUNE_RAD);
-    m.mem.write(pc::FarPtr{kTuneSeg, 0}, tune.data(), tune.size());
-  }
-};
+std::vector<std::uint8_t> tune() {
+  std::string bytes = tools::read_file(TUNE_RAD);
+  return {bytes.begin(), bytes.end()};
+}
 
 void BM_OurRadPlayerTick(benchmark::State& state) {
-  Rig rig;
-  rad_init_player(kTuneSeg);
+  reference::TuneMachine rig(tune());
+  rad_init_player(reference::kTuneSeg);
   for (auto _ : state) {
     rad_play_tick();
     if (rig.opl.writes.size() > 100000) rig.opl.writes.clear();
@@ -38,9 +28,9 @@ void BM_OurRadPlayerTick(benchmark::State& state) {
 BENCHMARK(BM_OurRadPlayerTick);
 
 void BM_AdplugRadPlayerTick(benchmark::State& state) {
-  Rig rig;
+  reference::TuneMachine rig(tune());
   reference::AdplugRad player;
-  player.init(kTuneSeg);
+  player.init(reference::kTuneSeg);
   for (auto _ : state) {
     player.tick();
     if (rig.opl.writes.size() > 100000) rig.opl.writes.clear();

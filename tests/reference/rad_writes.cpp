@@ -3,60 +3,51 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "pc/machine.h"
-#include "pc/program.h"
 #include "players/rad/rad.h"
 #include "players/rad/rad_tune.h"
-#include "tests/players/capture_devices.h"
 #include "tests/reference/adplug_rad.h"
 
 namespace reference {
 
+TuneMachine::TuneMachine(const std::vector<std::uint8_t>& module) {
+  m.ports.map(0x388, 0x389, &opl, "opl2");
+  m.mem.fill(pc::FarPtr{kTuneSeg, 0}, 0, 0x10000);
+  m.mem.write(pc::FarPtr{kTuneSeg, 0}, module.data(), std::min<std::size_t>(module.size(), 0x10000));
+}
+
 namespace {
 
-constexpr std::uint16_t kTuneSeg = 0x3000;
-
-// A machine with the module in place and a chip that keeps every write.
-struct Bench {
-  pc::Machine m;
-  pc::Run run{m};
-  capture::Opl opl;
+// Init, then `ticks` ticks, each write numbered by the tick it came in.
+template <typename Init, typename Tick>
+Played play(TuneMachine& tm, int ticks, Init init, Tick tick) {
   Played played{};
-  explicit Bench(const std::vector<std::uint8_t>& module) {
-    m.ports.map(0x388, 0x389, &opl, "opl2");
-    m.mem.fill(pc::FarPtr{kTuneSeg, 0}, 0, 0x10000);
-    m.mem.write(pc::FarPtr{kTuneSeg, 0}, module.data(), std::min<std::size_t>(module.size(), 0x10000));
+  auto note_tick = [&](int number) {
+    for (std::size_t i = played.writes.size(); i < tm.opl.writes.size(); ++i)
+      played.writes.push_back({number, tm.opl.writes[i].reg, tm.opl.writes[i].value});
+  };
+  played.accepted = init(kTuneSeg);
+  note_tick(0);
+  for (int t = 1; t <= ticks; ++t) {
+    tick();
+    note_tick(t);
   }
-  void note_tick(int tick) {
-    for (std::size_t i = played.writes.size(); i < opl.writes.size(); ++i)
-      played.writes.push_back({tick, opl.writes[i].reg, opl.writes[i].value});
-  }
-  template <typename Init, typename Tick>
-  Played play(int ticks, Init init, Tick tick) {
-    played.accepted = init(kTuneSeg);
-    note_tick(0);
-    for (int t = 1; t <= ticks; ++t) {
-      tick();
-      note_tick(t);
-    }
-    return played;
-  }
-};
+  return played;
+}
 
 }  // namespace
 
 Played play_ours(const std::vector<std::uint8_t>& module, int ticks) {
-  Bench b(module);
-  return b.play(ticks, rad_init_player, rad_play_tick);
+  TuneMachine tm(module);
+  return play(tm, ticks, rad_init_player, rad_play_tick);
 }
 
 std::optional<Played> play_adplug(const std::vector<std::uint8_t>& module, int ticks) {
-  Bench b(module);
+  TuneMachine tm(module);
   rad::Tune tune;
   if (rad::read_tune(kTuneSeg, tune) && adplug_breaks_into_nothing(tune)) return std::nullopt;
   AdplugRad player;
-  return b.play(
-      ticks, [&](std::uint16_t seg) { return player.init(seg); }, [&] { player.tick(); });
+  return play(
+      tm, ticks, [&](std::uint16_t seg) { return player.init(seg); }, [&] { player.tick(); });
 }
 
 std::string first_difference(const Played& ours, const Played& adplug) {

@@ -7,7 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "pc/machine.h"
+#include "pc/program.h"
+#include "tests/players/capture_devices.h"
+
 namespace reference {
+
+constexpr std::uint16_t kTuneSeg = 0x3000;
+
+// A machine of its own, in a run, with the module at offset 0 of kTuneSeg (the rest of
+// the 64 KiB zero) and an OPL2 that keeps every write.
+struct TuneMachine {
+  pc::Machine m;
+  pc::Run run{m};
+  capture::Opl opl;
+  explicit TuneMachine(const std::vector<std::uint8_t>& module);
+};
 
 struct TickWrite {
   int tick;
