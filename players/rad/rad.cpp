@@ -40,7 +40,8 @@ Song g_song;
 const pc::StartValues kStart{g_song};
 
 // Follows the order list to its entry `g_song.order` (past the end: back to the start).
-// A jump marker there takes the entry it names, which plays whatever it holds.
+// A jump marker there goes on at the entry it names, whose low seven bits are then the
+// pattern: a marker is never followed twice, so that markers cannot loop.
 void enter_order() {
   const rad::Tune& t = g_song.tune;
   if (g_song.order >= t.order_count) g_song.order = 0;
@@ -97,7 +98,8 @@ void play_cell(const rad::Cell& c) {
   }
 }
 
-// The slides of a line end with it.
+// One line: the last one's slides end, its cells play, and the song steps to the next
+// line, or after line 63 or a break to the next order entry.
 void play_line() {
   for (rad::Voice& v : g_song.voice) v.pitch_step = v.volume_step = v.tone_step = 0;
   g_song.jump = -1;
@@ -132,9 +134,10 @@ void run_slides(int channel) {
 }
 
 // Clears the voices' registers block by block, envelopes at their fastest rates and
-// lowest sustain so that nothing still sounds, in the order the tracker's player of an
-// OPL3 reaches this chip: in each block the first and second three voices in turn, then
-// the last three, and in the operator blocks the six slots past them too.
+// lowest sustain so that nothing still sounds, in the order AdPlug's player reached the
+// chip (it laid a version 1 tune out for an OPL3, folded back onto this one): in each
+// block the first and second three voices in turn, then the last three, and in the
+// operator blocks the six slots past them too, which no voice has.
 void clear_chip() {
   for (int block : {0x20, 0x40, 0x60, 0x80, 0xA0, 0xB0, 0xC0, 0xE0}) {
     std::uint8_t value = block == 0x60 || block == 0x80 ? 0xFF : 0;
@@ -174,7 +177,7 @@ int rad_init_player(std::uint16_t segment) {
 
 void rad_play_tick() {
   if (!g_song.playing) return;
-  if (--g_song.countdown == 0) {
+  if (--g_song.countdown == 0) {  // at speed 0 the count wraps: 256 ticks a line
     g_song.countdown = g_song.speed;
     play_line();
   }
