@@ -35,13 +35,14 @@ struct Cell {
   bool last;            // of its line
 };
 
+// The tune's byte at `offset`; 0 past the segment.
 std::uint8_t byte_at(const Tune& t, std::uint32_t offset);
 
 // Finds the module's parts: false when it is no version 1 module or a part of it
 // runs past the segment or is out of range (an instrument number out of order, an
 // order entry naming a pattern past 31 or a jump past the list, a pattern line past
-// 63 or a channel past 8). The order entries and the cells' notes and effects are
-// played as they are.
+// 63 or a channel past 8). Notes, effects and parameters are not checked: every value
+// has a way to play.
 bool read_tune(std::uint16_t segment, Tune& t);
 
 // The cell at `at` (a channel byte); `at` moves past it.
