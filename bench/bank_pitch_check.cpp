@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/tone_spectrum.h"
-#include "host/midi_devices.h"
+#include "host/midi/midi_devices.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
 #include "pc/program.h"

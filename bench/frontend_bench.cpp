@@ -8,8 +8,8 @@
 #include <chrono>
 
 #include "bench/frontend_programs.h"
-#include "host/front_ends.h"
-#include "host/session.h"
+#include "host/core/front_ends.h"
+#include "host/core/session.h"
 
 namespace {
 

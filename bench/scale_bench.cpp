@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/row_scaler.h"
+#include "host/window/row_scaler.h"
 
 namespace {
 

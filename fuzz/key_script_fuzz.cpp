@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "host/key_script.h"
+#include "host/core/key_script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   try {

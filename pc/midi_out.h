@@ -33,7 +33,7 @@ class MidiOut {
 std::size_t midi_message_length(std::uint8_t status);
 
 // What the MIDI OUT is plugged into, made when the first byte goes out (the host's
-// synthesizer or port: host/midi_devices.h). With none the bytes go nowhere.
+// synthesizer or port: host/midi/midi_devices.h). With none the bytes go nowhere.
 using MidiOutPlug = std::function<std::unique_ptr<MidiOut>()>;
 
 }  // namespace pc

@@ -10,7 +10,7 @@
 #include "runtime/exit.h"
 #include "snowfall/scroller.h"
 #include "snowfall/snow.h"
-#include "textmenu/palette.h"
+#include "runtime/palette.h"
 
 // The embedded songs (assets/snowfall/).
 extern const unsigned char ScrollerSongBytes[], SnowfallSongBytes[];

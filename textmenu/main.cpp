@@ -1,4 +1,4 @@
-#include "host/run.h"
+#include "host/core/run.h"
 #include "textmenu/textmenu.h"
 
 int main(int argc, char** argv) { return host::run(argc, argv, Textmenu); }

@@ -10,7 +10,7 @@
 #include "runtime/exit.h"
 #include "runtime/random.h"
 #include "textmenu/expand_screen.h"
-#include "textmenu/palette.h"
+#include "runtime/palette.h"
 
 // The embedded assets (assets/textmenu/).
 extern const unsigned char TitleScreenBytes[], MenuScreenBytes[], PageText1Bytes[], PageText2Bytes[],

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 4) {

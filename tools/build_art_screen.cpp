@@ -1,5 +1,5 @@
 // build_art_screen SOURCE OUTPUT: wavetext's status band and art screen to their cells.
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/art_screen.h"
 
 int main(int argc, char** argv) { return tools::build_asset(argc, argv, tools::build_art_screen); }

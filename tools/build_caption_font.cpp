@@ -1,5 +1,5 @@
 // build_caption_font PICTURE OUTPUT: wavetext's caption font picture to its glyph table.
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/caption_font.h"
 
 int main(int argc, char** argv) { return tools::build_asset(argc, argv, tools::build_caption_font); }

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/text_lines.h"
+#include "text/text_lines.h"
 
 namespace tools {
 

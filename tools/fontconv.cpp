@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_file.h"
-#include "tools/cp866.h"
+#include "text/asset_file.h"
+#include "text/cp866.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/genmidi_bank.h"
 
 int main(int argc, char** argv) {

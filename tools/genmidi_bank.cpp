@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "tools/excerpt.h"
+#include "text/excerpt.h"
 
 namespace genmidi {
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/cp866.h"
-#include "tools/text_lines.h"
+#include "text/cp866.h"
+#include "text/text_lines.h"
 
 namespace tools {
 

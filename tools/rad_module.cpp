@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/excerpt.h"
-#include "tools/text_lines.h"
+#include "text/excerpt.h"
+#include "text/text_lines.h"
 
 namespace tools {
 

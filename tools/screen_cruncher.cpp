@@ -3,9 +3,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/cp866.h"
-#include "tools/excerpt.h"
-#include "tools/text_lines.h"
+#include "text/cp866.h"
+#include "text/excerpt.h"
+#include "text/text_lines.h"
 
 namespace tools {
 

@@ -27,9 +27,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "tools/excerpt.h"
+#include "text/excerpt.h"
 #include "tools/songbuilder_smf.h"
-#include "tools/text_lines.h"
+#include "text/text_lines.h"
 
 namespace tools {
 namespace {

@@ -6,7 +6,7 @@
 #pragma once
 #include <cstdint>
 
-#include "host/clock_steer.h"
+#include "host/window/clock_steer.h"
 #include "pc/machine.h"
 
 namespace host {

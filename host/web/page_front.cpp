@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "host/session.h"
+#include "host/core/session.h"
 #include "host/web/page.h"
 #include "host/web/page_clock.h"
 #include "pc/audio.h"

@@ -3,7 +3,7 @@
 // headless front end itself for the page's scripted mode (host/front_ends.h), whose
 // files go to the page's memory.
 #pragma once
-#include "host/options.h"
+#include "host/core/options.h"
 #include "pc/program.h"
 
 namespace host {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/midi_devices.h"
+#include "host/midi/midi_devices.h"
 #include "host/web/page.h"
 
 namespace host {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "host/exit_status.h"
-#include "host/front_ends.h"
-#include "host/options.h"
-#include "host/run.h"
+#include "host/core/exit_status.h"
+#include "host/core/front_ends.h"
+#include "host/core/options.h"
+#include "host/core/run.h"
 #include "host/web/page.h"
 #include "host/web/page_front.h"
 

@@ -1,6 +1,6 @@
 // The clock steering: a device that runs fast or slow is matched, and the queue comes
 // back to its target, without the rate leaving its bounds.
-#include "host/clock_steer.h"
+#include "host/window/clock_steer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <functional>
 
-#include "host/config_file.h"
-#include "host/options.h"
+#include "host/core/config_file.h"
+#include "host/core/options.h"
 #include "tests/scratch_path.h"
 
 namespace {

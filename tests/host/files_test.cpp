@@ -9,8 +9,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/png_file.h"
-#include "host/wav_file.h"
+#include "host/core/png_file.h"
+#include "host/core/wav_file.h"
 #include "tests/scratch_path.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "host/keynames.h"
+#include "host/core/keynames.h"
 
 namespace host {
 namespace {

@@ -1,5 +1,5 @@
 // What the host plugs into the MPU-401: its failures are reported, each with its cause.
-#include "host/midi_devices.h"
+#include "host/midi/midi_devices.h"
 
 #include <alsa/asoundlib.h>
 #include <gtest/gtest.h>

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/options.h"
-#include "host/session.h"
+#include "host/core/options.h"
+#include "host/core/session.h"
 #include "snowfall/snowfall.h"
 #include "textmenu/textmenu.h"
 #include "wavetext/wavetext.h"

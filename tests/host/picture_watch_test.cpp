@@ -1,4 +1,4 @@
-#include "host/picture_watch.h"
+#include "host/core/picture_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window's clock and a stop signal: paused, emulated time stands still and the
 // session's look for a signal never comes, so the pause itself gives way to one.
-#include "host/real_time.h"
+#include "host/window/real_time.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <future>
 
-#include "host/host_link.h"
-#include "host/stop_signals.h"
+#include "host/window/host_link.h"
+#include "host/core/stop_signals.h"
 #include "pc/vga.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // The window's CPU drawing with the shared sharp-scaling taps: every scan line and dot
 // gets the same share of device pixels, give or take one; a change redraws only the
 // device rows it touches.
-#include "host/row_scaler.h"
-#include "host/sharp_scale.h"
+#include "host/window/row_scaler.h"
+#include "host/core/sharp_scale.h"
 
 #include <gtest/gtest.h>
 

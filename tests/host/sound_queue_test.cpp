@@ -1,6 +1,6 @@
 // The sound queue between the machine and the device: every frame comes out once and
 // in order, a dry queue is one counted gap, and the capacity and trims drop the oldest.
-#include "host/sound_queue.h"
+#include "host/window/sound_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/text_dump.h"
+#include "host/core/text_dump.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/run.h"
+#include "host/core/run.h"
 #include "tests/host/tiny_intro.h"
 
 int main(int argc, char** argv) { return host::run(argc, argv, Tiny); }

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "host/session.h"
-#include "host/sharp_scale.h"
-#include "host/video_file.h"
+#include "host/core/session.h"
+#include "host/core/sharp_scale.h"
+#include "host/video/video_file.h"
 #include "pc/audio.h"
 #include "pc/vga_status.h"
 #include "tests/host/tiny_intro.h"

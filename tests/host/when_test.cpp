@@ -1,4 +1,4 @@
-#include "host/when.h"
+#include "host/core/when.h"
 
 #include <gtest/gtest.h>
 

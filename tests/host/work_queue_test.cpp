@@ -1,4 +1,4 @@
-#include "host/work_queue.h"
+#include "host/core/work_queue.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "pc/bios_data.h"
 #include "pc/keyboard.h"
-#include "host/keynames.h"
+#include "host/core/keynames.h"
 #include "pc/machine.h"
 
 namespace pc {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "host/midi_devices.h"
+#include "host/midi/midi_devices.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
 

@@ -12,7 +12,7 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/opl2.h"
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/rad_module.h"
 
 namespace {

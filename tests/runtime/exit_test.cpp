@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_script.h"
+#include "host/core/key_script.h"
 #include "pc/assemble.h"
 #include "pc/machine.h"
 #include "pc/pc.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/run.h"
-#include "host/key_script.h"
+#include "host/core/run.h"
+#include "host/core/key_script.h"
 #include "pc/assemble.h"
 #include "pc/machine.h"
 #include "pc/program.h"

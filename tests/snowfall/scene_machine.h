@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "host/key_script.h"
+#include "host/core/key_script.h"
 #include "pc/assemble.h"
 #include "pc/machine.h"
 #include "pc/program.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/cp866.h"
+#include "text/cp866.h"
 #include "tools/page_encoder.h"
 #include "tools/screen_cruncher.h"
 

@@ -7,11 +7,11 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "textmenu/expand_screen.h"
-#include "tools/asset_file.h"
-#include "tools/cp866.h"
+#include "text/asset_file.h"
+#include "text/cp866.h"
 #include "tools/page_encoder.h"
 #include "tools/screen_cruncher.h"
-#include "tools/text_lines.h"
+#include "text/text_lines.h"
 
 namespace {
 

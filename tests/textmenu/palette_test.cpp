@@ -5,7 +5,7 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/vga.h"
-#include "textmenu/palette.h"
+#include "runtime/palette.h"
 
 namespace {
 

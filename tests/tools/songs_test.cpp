@@ -5,7 +5,7 @@
 #include <string>
 
 #include "tests/tools/smf_reader.h"
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/songbuilder.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "tools/art_screen.h"
-#include "tools/cp866.h"
-#include "tools/excerpt.h"
+#include "text/cp866.h"
+#include "text/excerpt.h"
 #include "tools/page_encoder.h"
 #include "tools/screen_cruncher.h"
 #include "tools/songbuilder.h"

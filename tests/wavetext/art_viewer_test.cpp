@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "host/key_script.h"
+#include "host/core/key_script.h"
 #include "pc/dos.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"

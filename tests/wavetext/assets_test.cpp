@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tools/art_screen.h"
-#include "tools/asset_file.h"
+#include "text/asset_file.h"
 #include "tools/caption_font.h"
 #include "tools/rad_module.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/key_script.h"
+#include "host/core/key_script.h"
 #include "pc/assemble.h"
 #include "pc/audio.h"
 #include "pc/keyboard.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "host/key_script.h"
+#include "host/core/key_script.h"
 #include "pc/keyboard.h"
 #include "pc/machine.h"
 #include "pc/program.h"

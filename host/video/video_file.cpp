@@ -1,0 +1,111 @@
+#include "host/video/video_file.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "host/video/video_module.h"
+#include "pc/audio.h"
+#include "pc/machine.h"
+#include "pc/vga_status.h"
+
+namespace host {
+
+namespace {
+
+// The encoding runs on a thread of its own, a few frames (with their sound) behind.
+constexpr std::size_t kQueuedJobs = 32;
+
+}  // namespace
+
+bool is_video_file(const std::string& path) { return path.ends_with(".mkv") || path.ends_with(".mp4"); }
+
+VideoFile::VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
+                     bool progress)
+    : path_(path), machine_(m) {
+  VideoRequest r{path_.c_str(), shape, first_frame, m.audio->frame_at(pc::vga_beam::frame_line_time(first_frame, 0)),
+                 m.audio->frames_done(), m.config().sample_rate};
+  e_ = open_video_encoder(r);
+  if (progress) progress_.emplace(path);
+  queue_.emplace(kQueuedJobs);
+}
+
+VideoFile::~VideoFile() {
+  try {
+    finish(machine_.vga->render());
+  } catch (const CaptureError&) {  // the session has reported it, or will not
+  }
+}
+
+void VideoFile::throw_if_failed() const {
+  if (failed_.load(std::memory_order_acquire)) throw CaptureError(error_);
+}
+
+template <typename Step>
+void VideoFile::step(Step s) {
+  throw_if_failed();
+  queue_->give([this, s = std::move(s)]() mutable {
+    if (failed_.load(std::memory_order_relaxed)) return;
+    try {
+      s();
+    } catch (const VideoError& err) {
+      error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
+      failed_.store(true, std::memory_order_release);
+    }
+    frames_.store(e_->frames_written(), std::memory_order_relaxed);
+    bytes_.store(e_->bytes(), std::memory_order_relaxed);
+  });
+}
+
+bool VideoFile::wants(std::uint64_t n) const {
+  if (n == asked_) return answer_;  // the session may ask twice
+  asked_ = n;
+  answer_ = !finished_ && !failed_.load(std::memory_order_relaxed) && e_->in_file(n) && watch_.changed(machine_, n);
+  return answer_;
+}
+
+void VideoFile::frame(const pc::Frame& f) {
+  step([this, f] { e_->put_picture(f); });
+  if (progress_) progress_->update(double(f.time) / double(pc::kSecond), frames_written(), bytes());
+}
+
+void VideoFile::sound(const std::int16_t* lr, std::size_t frames) {
+  if (finished_) return;
+  step([this, samples = std::vector<std::int16_t>(lr, lr + 2 * frames)] {
+    e_->put_samples(samples.data(), samples.size() / 2);
+  });
+}
+
+void VideoFile::finish(const pc::Frame&) {
+  if (finished_) return;
+  finished_ = true;
+  std::uint64_t last = machine_.vga->frames_displayed();
+  queue_->give([this, last] {
+    if (failed_.load(std::memory_order_relaxed)) {
+      e_->close_after_failure();
+      return;
+    }
+    try {
+      e_->finish(last);
+    } catch (const VideoError& err) {
+      error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
+      failed_.store(true, std::memory_order_release);
+      e_->close_after_failure();
+    }
+    frames_.store(e_->frames_written(), std::memory_order_relaxed);
+  });
+  queue_->drain();
+  if (progress_) {
+    std::error_code ec;
+    std::uint64_t size = std::filesystem::file_size(path_, ec);
+    if (!failed_) progress_->update(double(machine_.now()) / double(pc::kSecond), frames_written(), ec ? 0 : size, true);
+    else progress_->end();
+  }
+  throw_if_failed();
+}
+
+std::uint64_t VideoFile::frames_written() const { return frames_.load(std::memory_order_relaxed); }
+std::uint64_t VideoFile::bytes() const { return bytes_.load(std::memory_order_relaxed); }
+
+}  // namespace host
