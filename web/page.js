@@ -319,12 +319,21 @@ function loadProgram() {
   });
 }
 
+// ?shots=5.5,exit,9.bin: the moments of the scripted mode's screenshots, PNG unless the
+// entry ends as --screenshot's files do (.bin the picture memory, .txt the text rows).
+function scriptShots() {
+  return (params.get('shots') || '').split(',').filter(Boolean).map((entry) => {
+    const [, when, ending] = entry.match(/^(.*?)(\.png|\.bin|\.txt)?$/);
+    return {when, file: `shot-${when}${ending || '.png'}`};
+  });
+}
+
 function commandLine() {
   const o = [];
   if (params.get('keys')) o.push('--keys=' + params.get('keys'));
   if (scripted) {
     o.push('--headless');
-    for (const when of (params.get('shots') || '').split(',').filter(Boolean)) o.push(`--screenshot=${when}:/out/shot-${when}.png`);
+    for (const shot of scriptShots()) o.push(`--screenshot=${shot.when}:/out/${shot.file}`);
     if (params.get('wav')) o.push('--wav=/out/sound.wav');
     if (params.get('until')) o.push('--until=' + params.get('until'));
   }
@@ -370,10 +379,10 @@ async function start() {
 
 // The scripted mode's last screenshot goes on the screen, through the same scaling.
 async function showScriptedEnd() {
-  const shots = (params.get('shots') || '').split(',').filter(Boolean);
+  const shots = scriptShots().filter((s) => s.file.endsWith('.png'));
   say(`Scripted run ended (exit status ${runStatus}).`);
   if (!shots.length) return;
-  const bytes = window.pageModule.FS.readFile(`/out/shot-${shots[shots.length - 1]}.png`);
+  const bytes = window.pageModule.FS.readFile(`/out/${shots[shots.length - 1].file}`);
   const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
   const c = document.createElement('canvas');
   c.width = bitmap.width;
