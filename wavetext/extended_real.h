@@ -15,66 +15,72 @@ struct ExtendedReal {
 
 namespace extended_detail {
 
-__extension__ typedef unsigned __int128 U128;  // GCC and Clang have it on every target
-
-inline int bit_length(U128 v) {
-  auto high = std::uint64_t(v >> 64);
-  return high ? 128 - std::countl_zero(high) : 64 - std::countl_zero(std::uint64_t(v));
-}
+// Everything fits in 64-bit steps, which a 32-bit host (WebAssembly) does natively.
+// A value of up to 96 bits is `top` x 2^32 + `low` (low below 2^32).
+struct Wide {
+  std::uint64_t top;
+  std::uint32_t low;
+};
 
 // `v` (at least 2^63) to 64 significant bits, halves to even; `sticky` says that
 // something nonzero lay below v's last bit. The kept bits stand `shift` places up.
-inline std::uint64_t round_to_64(U128 v, bool sticky, int& shift) {
-  shift = bit_length(v) - 64;
+inline std::uint64_t round_to_64(Wide v, bool sticky, int& shift) {
+  shift = v.top ? 64 - std::countl_zero(v.top) - 32 : 0;  // the top has at most 63 bits
   if (shift <= 0) {
     shift = 0;
-    return std::uint64_t(v);
+    return v.top << 32 | v.low;
   }
-  U128 kept = v >> shift, rest = v & ((U128(1) << shift) - 1), half = U128(1) << (shift - 1);
-  if (rest > half || (rest == half && (sticky || (kept & 1)))) ++kept;
-  if (kept >> 64) {
-    kept >>= 1;
-    ++shift;
+  std::uint64_t kept = v.top << (32 - shift) | std::uint64_t(v.low) >> shift;
+  std::uint32_t rest = v.low & ((std::uint32_t(1) << shift) - 1), half = std::uint32_t(1) << (shift - 1);
+  if (rest > half || (rest == half && (sticky || (kept & 1)))) {
+    if (++kept == 0) {  // 2^64: one more place up
+      kept = std::uint64_t(1) << 63;
+      ++shift;
+    }
   }
-  return std::uint64_t(kept);
+  return kept;
 }
 
 inline std::uint32_t magnitude(std::int32_t v) { return v < 0 ? std::uint32_t(-std::int64_t(v)) : std::uint32_t(v); }
 
 }  // namespace extended_detail
 
-// a / b, as FIDIV leaves it; b is not 0, a and b are 16-bit values.
+// a / b, as FIDIV leaves it; a and b are 16-bit values, b is not 0.
 inline ExtendedReal extended_quotient(std::int32_t a, std::int32_t b) {
   using namespace extended_detail;
   if (a == 0) return {false, 0, 0};
-  U128 numerator = U128(magnitude(a)) << 80;  // the quotient has at least 65 bits
-  std::uint32_t d = magnitude(b);
+  // a x 2^80 / b in two long-division steps: the quotient has at least 65 bits
+  const std::uint64_t d = magnitude(b), high = std::uint64_t(magnitude(a)) << 48;
+  const std::uint64_t q1 = high / d, r1 = high % d;
+  const std::uint64_t q2 = (r1 << 32) / d, r2 = (r1 << 32) % d;
   int shift = 0;
-  std::uint64_t m = round_to_64(numerator / d, numerator % d != 0, shift);
+  std::uint64_t m = round_to_64({q1, std::uint32_t(q2)}, r2 != 0, shift);
   return {(a < 0) != (b < 0), m, shift - 80};
 }
 
 // f x x, rounded to the extended format, then to the nearest whole number, halves to
-// even (the coprocessor's FMUL, then FISTP in its default rounding).
+// even (the coprocessor's FMUL, then FISTP in its default rounding); x is a 16-bit value.
 inline std::int32_t extended_rounded_product(const ExtendedReal& f, std::int32_t x) {
   using namespace extended_detail;
   if (x == 0 || f.mantissa == 0) return 0;
+  const std::uint64_t n = magnitude(x);
+  const std::uint64_t low = (f.mantissa & 0xFFFFFFFFu) * n, high = (f.mantissa >> 32) * n;
   int shift = 0;
-  std::uint64_t m = round_to_64(U128(f.mantissa) * magnitude(x), false, shift);
-  int e = f.exponent + shift;
-  U128 whole;
+  std::uint64_t m = round_to_64({high + (low >> 32), std::uint32_t(low)}, false, shift);
+  const int e = f.exponent + shift;
+  std::uint64_t whole;
   if (e >= 0) {
-    whole = U128(m) << e;
+    whole = m << e;
   } else {
-    int k = -e;  // below 2^(64 - k): under a half once k passes 64
-    whole = k >= 64 ? 0 : U128(m) >> k;
+    const int k = -e;  // below 2^(64 - k): under a half once k passes 64
+    whole = k >= 64 ? 0 : m >> k;
     if (k <= 64) {
-      U128 rest = U128(m) & ((U128(1) << k) - 1), half = U128(1) << (k - 1);
+      const std::uint64_t rest = k == 64 ? m : m & ((std::uint64_t(1) << k) - 1), half = std::uint64_t(1) << (k - 1);
       if (rest > half || (rest == half && (whole & 1))) ++whole;
     }
   }
-  auto n = std::int32_t(std::uint32_t(whole));
-  return ((x < 0) != f.negative) ? -n : n;
+  const auto r = std::int32_t(std::uint32_t(whole));
+  return ((x < 0) != f.negative) ? -r : r;
 }
 
 // The value stored as a single (FSTP to a float), halves to even.

@@ -136,6 +136,7 @@ const sound = {
     await this.context.audioWorklet.addModule('sound_worklet.js');
     this.node = new AudioWorkletNode(this.context, 'dos-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     this.node.port.onmessage = (e) => {
+      if (this.report && e.data.played < this.report.played) return;  // from before a trim
       this.report = e.data;
       this.reportAt = performance.now();
     };
@@ -145,13 +146,28 @@ const sound = {
 
   running() { return this.node && this.context.state === 'running'; },
 
+  // The machine's blocks gather here and go to the device in one message when the
+  // machine hands the browser its turn.
   push(lr, rate) {
     if (!this.node) return;
     if (rate !== this.context.sampleRate) throw new Error(`sound at ${rate} Hz, the device plays ${this.context.sampleRate}`);
-    const f = new Float32Array(lr.length);
-    for (let i = 0; i < lr.length; ++i) f[i] = lr[i] / 32768;
-    this.node.port.postMessage({samples: f}, [f.buffer]);
+    if (this.pending.length < this.pendingFrames * 2 + lr.length) {
+      const bigger = new Float32Array(Math.max(2 * this.pending.length, this.pendingFrames * 2 + lr.length));
+      bigger.set(this.pending.subarray(0, this.pendingFrames * 2));
+      this.pending = bigger;
+    }
+    const at = this.pendingFrames * 2;
+    for (let i = 0; i < lr.length; ++i) this.pending[at + i] = lr[i] / 32768;
+    this.pendingFrames += lr.length / 2;
     this.posted += lr.length / 2;
+  },
+  pending: new Float32Array(8192), pendingFrames: 0,
+
+  flush() {
+    if (!this.pendingFrames) return;
+    const f = this.pending.slice(0, this.pendingFrames * 2);
+    this.node.port.postMessage({samples: f}, [f.buffer]);
+    this.pendingFrames = 0;
   },
 
   // Frames played by now: the device's word, and its clock since.
@@ -163,8 +179,16 @@ const sound = {
     return Math.min(p, this.posted);
   },
 
+  // Taking sound: the device has rendered its first tenth of a second (a device may
+  // call the worklet a few times and then take a while to really start) and still
+  // reports.
+  taking() {
+    return this.running() && this.report && this.report.at >= 0.1 * this.context.sampleRate &&
+           performance.now() - this.reportAt < 200;
+  },
+
   level() {
-    if (!this.running() || !this.report) return -1;
+    if (!this.taking()) return -1;
     return (this.posted - this.played()) / this.context.sampleRate;
   },
 
@@ -175,6 +199,20 @@ const sound = {
     const latency = this.context.outputLatency || this.context.baseLatency || 0;
     return this.played() / this.context.sampleRate - latency;
   },
+
+  // Cuts what the device holds back to `seconds`: what it holds is then known exactly.
+  // The device counts the frames it drops as passed, so the heard time stays the
+  // machine's; until it says so, its last word is taken as if it had.
+  trim(seconds) {
+    const keep = Math.round(seconds * this.context.sampleRate);
+    const drop = Math.max(0, Math.round(this.posted - this.played()) - keep);
+    if (drop === 0 || !this.report || performance.now() < this.trimmedAt + 100) return;
+    this.tell({drop});
+    this.report = {...this.report, played: this.report.played + drop};
+    this.trimmedAt = performance.now();
+    this.trimmed += drop;
+  },
+  trimmed: 0, trimmedAt: -Infinity,
 
   tell(m) { if (this.node) this.node.port.postMessage(m); },
 };
@@ -234,6 +272,7 @@ const page = {
   sleeps: 0,
   sleep(ms, wakeUp) {
     ++this.sleeps;
+    sound.flush();
     let done = false;
     const go = () => {
       if (done) return;
@@ -251,11 +290,15 @@ const page = {
   },
   show(number, time, width, height, rgb) { picture.take(number, time, width, height, rgb); },
   sound(lr, rate) { sound.push(lr, rate); },
+  soundDevice() { return sound.node !== null; },
   soundLevel() { return sound.level(); },
+  soundTrim(seconds) { sound.trim(seconds); },
   soundGaps() { return sound.report ? sound.report.gaps : 0; },
   soundTarget(seconds) { sound.tell({target: seconds}); },
   ended(status) {
     runStatus = status;
+    window.pageEnded = performance.now();
+    sound.flush();
     sound.tell({draining: true});
     if (scripted) showScriptedEnd();
     else say(`${program.toUpperCase()} ended (exit status ${status}): its last screen stays. Reload the page to run it again.`);
@@ -485,11 +528,10 @@ window.addEventListener('keyup', (e) => {
   }
 });
 window.addEventListener('blur', releaseAll);
-window.addEventListener('resize', () => picture.fit());
+new ResizeObserver(() => picture.fit()).observe(stage);
 document.addEventListener('fullscreenchange', () => picture.fit());
 
 function frameLoop() {
-  picture.fit();
   picture.refresh();
   requestAnimationFrame(frameLoop);
 }

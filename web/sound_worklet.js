@@ -20,7 +20,7 @@ class DosSound extends AudioWorkletProcessor {
     this.paused = false;
     this.muted = false;
     this.draining = false;
-    this.played = 0;    // frames of the machine's sound played (muted ones too)
+    this.played = 0;    // frames of the machine's sound played (muted ones too) or dropped
     this.gaps = 0;
     this.gapFrames = 0;
     this.dropped = 0;   // frames lost to a full ring
@@ -34,6 +34,7 @@ class DosSound extends AudioWorkletProcessor {
     if (m.paused !== undefined) this.paused = m.paused;
     if (m.muted !== undefined) this.muted = m.muted;
     if (m.draining) this.draining = true;
+    if (m.drop) this.drop(m.drop);
   }
 
   push(lr) {
@@ -43,12 +44,22 @@ class DosSound extends AudioWorkletProcessor {
         this.head = (this.head + 1) % capacity;
         --this.size;
         ++this.dropped;
+        ++this.played;
       }
       const at = 2 * ((this.head + this.size) % capacity);
       this.ring[at] = lr[2 * i];
       this.ring[at + 1] = lr[2 * i + 1];
       ++this.size;
     }
+  }
+
+  // The oldest frames held, dropped: a late device plays the newest sound.
+  drop(frames) {
+    const n = Math.min(frames, this.size);
+    this.head = (this.head + n) % (this.ring.length / 2);
+    this.size -= n;
+    this.dropped += n;
+    this.played += n;
   }
 
   process(inputs, outputs) {

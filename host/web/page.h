@@ -22,9 +22,13 @@ std::uint32_t page_clock_hundredths();
 void page_show(double number, double time, int width, int height, const std::uint8_t* rgb);
 // The next block of sound, interleaved stereo at `rate`; the device plays it in order.
 void page_sound(const std::int16_t* lr, std::size_t frames, unsigned rate);
+// Whether the page has a sound device (it may not have started yet).
+int page_sound_device();
 // Seconds of sound the device holds and has not played, or a negative number while it
 // takes none (no device, not started, suspended).
 double page_sound_level();
+// Drops the oldest sound the device holds down to `seconds`.
+void page_sound_trim(double seconds);
 // Times the device ran dry while playing.
 std::uint32_t page_sound_gaps();
 // How much sound the device gathers before it plays, and again after running dry.

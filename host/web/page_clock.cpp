@@ -16,6 +16,10 @@ constexpr double kTargetSeconds = 0.035;
 // Each time the device ran dry the target rises by this much, up to kMostTarget.
 constexpr double kRaiseSeconds = 0.005, kMostTarget = 0.080;
 constexpr int kMostKeys = 32;
+// A device this far over its target (a stalled or late device) is cut back at once.
+constexpr double kTrimAboveSeconds = 0.050;
+// How long the first frame waits for the sound device to start.
+constexpr double kDeviceStartMs = 3000;
 }  // namespace
 
 PageClock::PageClock(pc::Machine& m) : m_(m), steer_(kTargetSeconds) { page_sound_target(kTargetSeconds); }
@@ -34,6 +38,11 @@ pc::Paced PageClock::pace(pc::Time goal) {
   }
   if (!started_) {
     started_ = true;
+    // the sound device takes a moment to start: time starts with it, so that no sound
+    // piles up before it (one that does not start is not waited for long)
+    for (double give_up = emscripten_get_now() + kDeviceStartMs;
+         page_sound_device() && page_sound_level() < 0 && emscripten_get_now() < give_up;)
+      page_sleep(2);
     anchor(emscripten_get_now(), m_.now());
     last_steer_ = w0_;
   }
@@ -85,7 +94,14 @@ void PageClock::steer(double ms) {
     page_sound_target(steer_.target());
   }
   // a device that starts (late, or again after a stall) gets the target, not the backlog
-  if (taking && !was_taking_) steer_.reset_level(std::min(level, steer_.target()));
+  if (taking && (!was_taking_ || level > steer_.target() + kTrimAboveSeconds)) {
+    if (level > steer_.target() + kTrimAboveSeconds) {
+      page_sound_trim(steer_.target());
+      ++trims_;
+      level = steer_.target();
+    }
+    steer_.reset_level(std::min(level, steer_.target()));
+  }
   was_taking_ = taking;
   if (!taking) return;
   double r = steer_.update(level, dt);

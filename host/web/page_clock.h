@@ -23,9 +23,10 @@ class PageClock {
   struct Figures {
     std::uint64_t sleeps;  // times the machine handed the browser its turn
     std::uint64_t stalls;  // times the browser fell behind and emulated time skipped
+    std::uint64_t trims;   // times the device's sound was cut back to its target
     double rate;           // emulated seconds per host second, now
   };
-  Figures figures() const { return {sleeps_, stalls_, rate_}; }
+  Figures figures() const { return {sleeps_, stalls_, trims_, rate_}; }
 
  private:
   pc::Time emulated_at(double ms) const { return e0_ + pc::Time((ms - w0_) * 1e9 * rate_); }
@@ -43,7 +44,7 @@ class PageClock {
   pc::Time horizon_ = 0;  // goals before it run without looking at the clock
   bool was_taking_ = false;
   std::uint64_t gaps_seen_ = 0;
-  std::uint64_t sleeps_ = 0, stalls_ = 0;
+  std::uint64_t sleeps_ = 0, stalls_ = 0, trims_ = 0;
 };
 
 }  // namespace host

@@ -26,8 +26,9 @@ int run_page(const Options& o, const pc::Program& p) {
     page_show(double(f->number), double(f->time) / double(pc::kSecond), f->width, f->height, f->rgb.data());
   if (o.stats) {
     PageClock::Figures fig = clock.figures();
-    std::fprintf(stderr, "page: sleeps %llu, host stalls %llu, clock rate %.5f\n",
-                 static_cast<unsigned long long>(fig.sleeps), static_cast<unsigned long long>(fig.stalls), fig.rate);
+    std::fprintf(stderr, "page: sleeps %llu, host stalls %llu, sound trims %llu, clock rate %.5f\n",
+                 static_cast<unsigned long long>(fig.sleeps), static_cast<unsigned long long>(fig.stalls),
+                 static_cast<unsigned long long>(fig.trims), fig.rate);
   }
   return status;
 }

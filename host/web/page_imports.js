@@ -18,7 +18,9 @@ mergeInto(LibraryManager.library, {
   page_sound: function (lr, frames, rate) {
     Module.page.sound(HEAP16.subarray(lr >> 1, (lr >> 1) + 2 * frames), rate);
   },
+  page_sound_device: function () { return Module.page.soundDevice() ? 1 : 0; },
   page_sound_level: function () { return Module.page.soundLevel(); },
+  page_sound_trim: function (seconds) { Module.page.soundTrim(seconds); },
   page_sound_gaps: function () { return Module.page.soundGaps(); },
   page_sound_target: function (seconds) { Module.page.soundTarget(seconds); },
   page_ended: function (status) { Module.page.ended(status); },
