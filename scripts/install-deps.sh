@@ -8,7 +8,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
   sox xvfb xauth
-  dpkg-dev man-db desktop-file-utils
+  dpkg-dev man-db desktop-file-utils lintian appstream
   emscripten chromium python3  # the web page: its build, its browser test, serve-web.sh
 )
 command -v npm >/dev/null || packages+=(npm)
