@@ -23,6 +23,7 @@ web_library(ADPLUG adplug)
 web_library(PNG png16 z)
 
 include(cmake/Embed.cmake)
+include(cmake/Door.cmake)
 add_subdirectory(text)
 add_subdirectory(tools)
 add_subdirectory(pc)

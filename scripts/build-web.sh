@@ -6,12 +6,12 @@
 # with libbinio, libpng with zlib for the scripted mode's screenshots) are built for the
 # web from Debian's source packages, fetched with apt-get source through a source list
 # of the build's own (the system's archives, as deb-src); they are built once and kept
-# in build-web/deps until their versions change. The site is static files only.
+# in build-web/wasm/deps until their versions change. The site is static files only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$root/build-web
-deps=$out/deps
+deps=$out/wasm/deps  # inside the build folder: the door takes its headers as the system's
 prefix=$deps/prefix
 jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))
 export NODE_PATH=/usr/share/nodejs  # emscripten's JavaScript optimiser's modules
@@ -43,7 +43,7 @@ if [ ! -f "$deps/stamp" ] || [ ! -d "$apt_dir/lists" ]; then fetch_sources; fi
 wanted="$(versions) $(cat "$root/scripts/build-web.sh" "$root"/web/patches/* | sha1sum | cut -c1-12)"
 if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$wanted" ]; then
   echo "build-web: building the libraries from Debian's source packages" >&2
-  rm -rf "$deps/src" "$prefix"
+  rm -rf "$deps"/{src,soxr,zlib,png,adplug} "$prefix"
   mkdir -p "$deps/src" "$prefix/include/adplug" "$prefix/include/libbinio" "$prefix/lib"
   (cd "$deps/src" && apt-get "${apt_opts[@]}" -qq source "${sources[@]}" >/dev/null 2>&1)
   src=$deps/src
