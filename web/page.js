@@ -471,6 +471,7 @@ const argumentChoices = {
 function setUpControls() {
   const choice = $('args');
   for (const [value, label] of argumentChoices[program] || []) choice.add(new Option(label, value));
+  if (!argumentChoices[program].length && !params.get('args')) choice.parentElement.hidden = true;  // takes none
   const current = params.get('args') || '';
   if (![...choice.options].some((o) => o.value === current)) choice.add(new Option(current, current));
   choice.value = current;
