@@ -25,13 +25,13 @@ struct Wide {
 // `v` (at least 2^63) to 64 significant bits, halves to even; `sticky` says that
 // something nonzero lay below v's last bit. The kept bits stand `shift` places up.
 inline std::uint64_t round_to_64(Wide v, bool sticky, int& shift) {
-  shift = v.top ? 64 - std::countl_zero(v.top) - 32 : 0;  // the top has at most 63 bits
+  shift = v.top ? 64 - std::countl_zero(v.top) - 32 : 0;  // at most 32
   if (shift <= 0) {
     shift = 0;
     return v.top << 32 | v.low;
   }
   std::uint64_t kept = v.top << (32 - shift) | std::uint64_t(v.low) >> shift;
-  std::uint32_t rest = v.low & ((std::uint32_t(1) << shift) - 1), half = std::uint32_t(1) << (shift - 1);
+  const std::uint64_t rest = v.low & ((std::uint64_t(1) << shift) - 1), half = std::uint64_t(1) << (shift - 1);
   if (rest > half || (rest == half && (sticky || (kept & 1)))) {
     if (++kept == 0) {  // 2^64: one more place up
       kept = std::uint64_t(1) << 63;
