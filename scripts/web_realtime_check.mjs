@@ -94,11 +94,16 @@ async function pageRun(browser, pid, base, scene) {
   const log = await page.evaluate(() => window.pageShownLog());
   await page.close();
   const dt = (w1 - w0) / 1000;
+  // how far behind the sound heard each frame came on the screen (it waits for it)
+  const offsets = log.slice(60).filter(([, , heard]) => heard !== null)  // past the first second
+                     .map(([time, , heard]) => 1000 * (heard - time)).sort((x, y) => x - y);
+  const sync = offsets.length ? `picture behind the sound heard: median ${offsets[offsets.length >> 1].toFixed(1)} ms, ` +
+    `99th percentile ${offsets[Math.floor(offsets.length * 0.99)].toFixed(1)} ms, most ${offsets[offsets.length - 1].toFixed(1)} ms` : 'no sound heard';
   return {
     load, cpu: 100 * (c - a) / ticks / dt,
     made: (after.received - before.received) / dt, shown: (after.shown - before.shown) / dt,
     gaps: after.report ? after.report.gaps : null, latency: after.latency, log,
-    level: after.report ? after.report.held / 48000 : null, kinds: kinds.join(', '),
+    level: after.report ? after.report.held / 48000 : null, kinds: kinds.join(', '), sync,
   };
 }
 
@@ -124,7 +129,7 @@ for (const scene of scenes) {
   console.log(`${scene.name}: page ${p.cpu.toFixed(1)} % (all of chromium), window ${window.toFixed(1)} %; ` +
               `frames made ${p.made.toFixed(2)}/s, presented ${p.shown.toFixed(2)}/s; sound gaps ${p.gaps}; ` +
               `device holds ${(p.level * 1000).toFixed(0)} ms, output latency ${(p.latency * 1000).toFixed(0)} ms; ` +
-              `page ready ${p.load.toFixed(0)} ms after the address\n    by process: ${p.kinds}`);
+              `page ready ${p.load.toFixed(0)} ms after the address\n    ${p.sync}\n    by process: ${p.kinds}`);
 }
 console.log(`load average: ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 await browser.close();

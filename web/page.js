@@ -36,7 +36,7 @@ const picture = {
   spare: [],            // their buffers, for the next frames
   last: null,           // the frame on the screen
   received: 0, shown: 0, repeated_shows: 0,
-  shownLog: [],         // [emulated time, page time] of frames shown, for the test's figures
+  shownLog: [],         // [emulated time, page time, heard time] of frames shown, for the figures
 
   fit() {
     const dpr = window.devicePixelRatio || 1;
@@ -103,7 +103,7 @@ const picture = {
     this.last = f;
     this.draw(f);
     ++this.shown;
-    if (this.shownLog.length < 100000) this.shownLog.push([f.time, performance.now()]);
+    if (this.shownLog.length < 100000) this.shownLog.push([f.time, performance.now(), now]);
   },
 
   // A PNG of the frame on the screen at native size (720x400 text, 320x200 mode 13h).

@@ -127,6 +127,39 @@ test('the page as a person meets it: the DOS prompt, a click, keys, sound, pause
   await page.close();
 });
 
+test('the window\'s keys on the page: a screenshot at native size, full screen, a touch row', async () => {
+  const { page, errors } = await openPage('wavetext.html');
+  await page.waitForFunction(() => window.pageReady);
+  await page.keyboard.press('Enter');  // a key starts it too
+  await page.waitForFunction(() => window.pageState().shown > 10);
+  const download = page.waitForEvent('download');
+  await page.keyboard.press('Control+F5');
+  const file = path.join(scratch, (await download).suggestedFilename());
+  await (await download).saveAs(file);
+  const png = fs.readFileSync(file);
+  assert.match(path.basename(file), /^wavetext-001\.png$/);
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [320, 200], 'the PNG is mode 13h at native size');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById('stage'));
+  await page.keyboard.press('F11');
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  assert.deepEqual(errors, []);
+  await page.close();
+
+  const touch = await browser.newPage({ viewport: { width: 800, height: 600 }, hasTouch: true, isMobile: true });
+  await touch.goto(base + 'textmenu.html');
+  await touch.waitForFunction(() => window.pageReady);
+  await touch.tap('#cover');
+  assert.equal(await touch.isVisible('#touchkeys'), true, 'a touch screen has the row of keys');
+  await touch.waitForTimeout(2500);
+  const before = (await state(touch)).received;
+  await touch.locator('#touchkeys button', { hasText: 'Space' }).dispatchEvent('pointerdown');
+  await touch.waitForTimeout(100);
+  await touch.locator('#touchkeys button', { hasText: 'Space' }).dispatchEvent('pointerup');
+  await touch.waitForFunction((n) => window.pageState().received > n + 20, before, { timeout: 10000 });
+  await touch.close();
+});
+
 test('a SoundFont that does not load is one line, and the program runs on', async () => {
   const { page } = await openPage('snowfall.html?args=-gm');
   await page.route('**/TimGM6mb.sf2', (r) => r.abort());
