@@ -462,9 +462,9 @@ window.pageShownLog = () => picture.shownLog;
 // --- the page around the picture --------------------------------------------------
 // The DOS arguments each program reads: its first argument, compared exactly.
 const argumentChoices = {
-  textmenu: [['-gm', '-gm: the song on General MIDI'], ['-nosound', '-nosound: no music']],
-  snowfall: [['-gm', '-gm: both songs on General MIDI (slow snowfall)'], ['-nosound', '-nosound: no music (slow snowfall)'],
-             ['slow', 'slow: any argument, a snowfall frame a second']],
+  textmenu: [['-gm', '-gm (General MIDI)'], ['-nosound', '-nosound']],
+  // any argument slows the snowfall to a frame a second
+  snowfall: [['-gm', '-gm (General MIDI, slow)'], ['-nosound', '-nosound (slow)'], ['slow', 'slow']],
   wavetext: [],
 };
 
