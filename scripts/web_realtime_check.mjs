@@ -2,7 +2,8 @@
 // on the same scene: frames the machine made and the page presented, the sound
 // device's gaps, how far the picture was from the sound heard, and the CPU of the
 // browser's processes (utime + stime from /proc, all of them) against the window's,
-// between host seconds FROM and TO. Figures only: it never fails on them.
+// between host seconds FROM and TO, the picture the size of the window's (720 x 540).
+// Figures only: it never fails on them.
 // Run by scripts/web_realtime_check.sh, which gives it a display and a null sink.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -77,12 +78,15 @@ async function windowRun(scene) {
 }
 
 async function pageRun(browser, pid, base, scene) {
-  const page = await browser.newPage({ viewport: { width: 1280, height: 960 } });
+  const page = await browser.newPage({ viewport: { width: 720, height: 640 } });
   const q = scene.keys ? `?keys=${scene.keys}` : '';
   const t0 = performance.now();
   await page.goto(`${base}${scene.program}.html${q}`);
   await page.waitForFunction(() => window.pageReady);
   const load = performance.now() - t0;
+  // the picture as large as the window's at --scale=1: 720 x 540
+  const stageHeight = await page.evaluate(() => document.getElementById('stage').clientHeight);
+  await page.setViewportSize({ width: 720, height: 640 - stageHeight + 540 });
   await page.click('#cover');
   await sleep(from * 1000);
   const before = await page.evaluate(() => window.pageState());
