@@ -29,23 +29,14 @@ void PageClock::anchor(double ms, pc::Time e) {
   e0_ = e;
 }
 
+// The page looks at its clock and its keys only at frame ends: a goal before the end of
+// the frame under way is reached at once.
 pc::Paced PageClock::pace(pc::Time goal) {
+  if (goal >= horizon_) {
+    if (pc::Time end = pc::Vga::frame_end(m_.vga->frames_displayed() + 1); goal < end) horizon_ = end;
+  }
   if (goal < horizon_) return {goal, {}, horizon_};
-  const pc::Time frame = pc::Vga::frame_end(m_.vga->frames_displayed() + 1);
-  if (goal < frame) {
-    horizon_ = frame;  // the rest of the frame runs at once
-    return {goal, {}, horizon_};
-  }
-  if (!started_) {
-    started_ = true;
-    // the sound device takes a moment to start: time starts with it, so that no sound
-    // piles up before it (one that does not start is not waited for long)
-    for (double give_up = emscripten_get_now() + kDeviceStartMs;
-         page_sound_device() && page_sound_level() < 0 && emscripten_get_now() < give_up;)
-      page_sleep(2);
-    anchor(emscripten_get_now(), m_.now());
-    last_steer_ = w0_;
-  }
+  if (!started_) start();
   for (;;) {
     if (page_paused()) {
       sit_out_pause();
@@ -72,6 +63,17 @@ pc::Paced PageClock::pace(pc::Time goal) {
     ++sleeps_;
     page_sleep(host_at(goal) - w);
   }
+}
+
+// Emulated time starts once the sound device takes sound (at most kDeviceStartMs after
+// the first frame), so that none piles up while a device starts.
+void PageClock::start() {
+  started_ = true;
+  for (double give_up = emscripten_get_now() + kDeviceStartMs;
+       page_sound_device() && page_sound_level() < 0 && emscripten_get_now() < give_up;)
+    page_sleep(2);
+  anchor(emscripten_get_now(), m_.now());
+  last_steer_ = w0_;
 }
 
 void PageClock::sit_out_pause() {

@@ -32,6 +32,7 @@ class PageClock {
   pc::Time emulated_at(double ms) const { return e0_ + pc::Time((ms - w0_) * 1e9 * rate_); }
   double host_at(pc::Time e) const { return w0_ + double(e - e0_) / 1e9 / rate_; }
   void anchor(double ms, pc::Time e);
+  void start();
   void steer(double ms);
   void sit_out_pause();
 
