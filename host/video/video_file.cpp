@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/core/file_ending.h"
 #include "host/video/video_module.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
@@ -19,12 +20,18 @@ constexpr std::size_t kQueuedJobs = 32;
 
 }  // namespace
 
-bool is_video_file(const std::string& path) { return path.ends_with(".mkv") || path.ends_with(".mp4"); }
+bool is_video_file(const std::string& path) { return has_ending(path, ".mkv") || has_ending(path, ".mp4"); }
 
 VideoFile::VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
                      bool progress)
     : path_(path), machine_(m) {
-  VideoRequest r{path_.c_str(), shape, first_frame, m.audio->frame_at(pc::vga_beam::frame_line_time(first_frame, 0)),
+  try {
+    out_.emplace(path);
+  } catch (const std::runtime_error& e) {
+    throw VideoError(e.what());
+  }
+  out_->close();  // the encoder opens it by name
+  VideoRequest r{out_->temporary().c_str(), path_.c_str(), has_ending(path, ".mkv"), shape, first_frame, m.audio->frame_at(pc::vga_beam::frame_line_time(first_frame, 0)),
                  m.audio->frames_done(), m.config().sample_rate};
   e_ = open_video_encoder(r);
   if (progress) progress_.emplace(path);
@@ -77,17 +84,17 @@ void VideoFile::sound(const std::int16_t* lr, std::size_t frames) {
   });
 }
 
-void VideoFile::finish(const pc::Frame&) {
+void VideoFile::finish(const pc::Frame& screen) {
   if (finished_) return;
   finished_ = true;
   std::uint64_t last = machine_.vga->frames_displayed();
-  queue_->give([this, last] {
+  queue_->give([this, last, screen] {
     if (failed_.load(std::memory_order_relaxed)) {
       e_->close_after_failure();
       return;
     }
     try {
-      e_->finish(last);
+      e_->finish(last, screen);
     } catch (const VideoError& err) {
       error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
       failed_.store(true, std::memory_order_release);
@@ -96,6 +103,11 @@ void VideoFile::finish(const pc::Frame&) {
     frames_.store(e_->frames_written(), std::memory_order_relaxed);
   });
   queue_->drain();
+  // in place even after a failure: what was written before stays playable
+  if (int err = out_->place(); err && !failed_) {
+    error_ = cannot_write(path_, err);
+    failed_ = true;
+  }
   if (progress_) {
     std::error_code ec;
     std::uint64_t size = std::filesystem::file_size(path_, ec);

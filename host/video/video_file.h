@@ -5,6 +5,8 @@
 //   .mp4  for sharing: H.264 yuv420p, square pixels, the 4:3 picture sharp-scaled to
 //         the chosen size; AAC sound. Written in fragments, so that what reached the
 //         disk plays even when the run could not finish the file.
+// The file is written under a temporary name and placed when finished
+// (host/core/file_in_place.h).
 // Sound and picture start at the same instant: the start of the first frame. The
 // encoding is the video module's (host/video/video_encoder.h), loaded with the first video.
 #pragma once
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "host/core/capture.h"
+#include "host/core/file_in_place.h"
 #include "host/core/picture_watch.h"
 #include "host/core/progress_line.h"
 #include "host/video/video_encoder.h"
@@ -68,6 +71,7 @@ class VideoFile : public Capture {
   void throw_if_failed() const;
 
   std::string path_;
+  std::optional<FileInPlace> out_;  // written under its temporary name
   const pc::Machine& machine_;
   std::unique_ptr<VideoEncoder> e_;  // the encoding thread's, once the header is written
   std::string error_;            // written by the encoding thread before failed_

@@ -44,7 +44,7 @@ bool lanes_of_a_word(const SDL_PixelFormat* f) {
 
 }  // namespace
 
-Window::Window(const std::string& title, int scale, bool fullscreen) {
+Window::Window(const std::string& title, int scale, const std::string& scale_named, bool fullscreen) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no display: ") + SDL_GetError());
   // SDL falls back to drawing nowhere when it finds no display; only on request is that one
   std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -55,7 +55,9 @@ Window::Window(const std::string& title, int scale, bool fullscreen) {
   SDL_Rect bounds{0, 0, kBaseWidth * scale, kBaseHeight * scale};
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
     int fits = fitting_scale(scale, bounds);
-    if (fits < scale) std::fprintf(stderr, "--scale=%d is larger than the screen: the window opens at %d\n", scale, fits);
+    if (fits < scale)
+      std::fprintf(stderr, "%s: %s is larger than the screen: the window opens at %d\n", title.c_str(),
+                   scale_named.c_str(), fits);
     scale = fits;
   }
   int w = kBaseWidth * scale, h = kBaseHeight * scale;

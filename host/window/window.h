@@ -20,8 +20,9 @@ namespace host {
 class Window {
  public:
   // Throws std::runtime_error when there is no display. A `scale` too large for the
-  // screen is cut down to the largest that fits (said on stderr).
-  Window(const std::string& title, int scale, bool fullscreen);
+  // screen is cut down to the largest that fits, said on stderr after `title`, the
+  // scale named as `scale_named` gives it ("--scale=3", "FILE:LINE: scale = 3").
+  Window(const std::string& title, int scale, const std::string& scale_named, bool fullscreen);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -30,6 +31,9 @@
 #include "host/core/wav_file.h"
 #include "host/window/window.h"
 #include "pc/bios_data.h"
+
+// last: its macros (None, Status, Bool) would clash with names above
+#include <X11/Xlib.h>
 
 namespace host {
 
@@ -123,7 +127,7 @@ class Recorder {
     try {
       wav_->sound(lr, frames);
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
       stop_locked();
     }
   }
@@ -138,9 +142,9 @@ class Recorder {
     try {
       wav_ = std::make_unique<WavFile>(file, rate_);
       file_ = file;
-      std::fprintf(stderr, "recording the sound to %s\n", file.c_str());
+      std::fprintf(stderr, "%s: recording the sound to %s\n", name_.c_str(), file.c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
     }
     return wav_ != nullptr;
   }
@@ -154,9 +158,9 @@ class Recorder {
     if (!wav_) return;
     try {
       wav_->finish(pc::Frame{});
-      std::fprintf(stderr, "%s written\n", file_.c_str());
+      std::fprintf(stderr, "%s: %s written\n", name_.c_str(), file_.c_str());
     } catch (const std::exception& e) {
-      std::fprintf(stderr, "%s\n", e.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
     }
     wav_.reset();
   }
@@ -204,6 +208,17 @@ void show_final_screen(const Session& s, const std::string& written) {
   std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
+// The X server's connection lost (the server gone, the window killed with its client):
+// Xlib would print its line and exit at once, leaving the captures half written. The
+// machine stops as at the close button, the captures are finished, and the run ends
+// with status 1; nothing touches the display again.
+std::function<void(const char* display)> lose_display;
+
+int on_lost_display(Display* d) {
+  lose_display(DisplayString(d));
+  std::_Exit(kStatusHostError);  // Xlib exits when this returns
+}
+
 }  // namespace
 
 int run_window(const Options& o, const pc::Program& p) {
@@ -216,7 +231,9 @@ int run_window(const Options& o, const pc::Program& p) {
   // the title and the files the keys save are named as the command is typed
   std::string name = p.name;
   for (char& c : name) c = char(std::tolower(static_cast<unsigned char>(c)));
-  Window window(name, o.scale, o.fullscreen);
+  const std::string scale = std::to_string(o.scale);
+  Window window(name, o.scale, o.set_in_file.count("scale") ? named(o, "scale") + " = " + scale : "--scale=" + scale,
+                o.fullscreen);
   Session s(o, p, local_time_hundredths());
   pc::Machine& m = s.machine();
   const unsigned rate = m.config().sample_rate;
@@ -266,6 +283,15 @@ int run_window(const Options& o, const pc::Program& p) {
     box.close();
   });
 
+  lose_display = [&](const char* display) {
+    link.close();
+    machine.join();
+    recorder.stop();
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: lost the connection to the X server at %s\n", name.c_str(), display);
+  };
+  XSetIOErrorHandler(on_lost_display);
+
   bool paused = false, muted = false, recording = false;
   auto retitle = [&] {
     std::string t = name;
@@ -311,9 +337,9 @@ int run_window(const Options& o, const pc::Program& p) {
                 std::string file = numbered_file(name, ".png");
                 try {
                   write_screenshot(window.last(), file);
-                  std::fprintf(stderr, "screenshot: %s\n", file.c_str());
+                  std::fprintf(stderr, "%s: screenshot: %s\n", name.c_str(), file.c_str());
                 } catch (const std::exception& x) {
-                  std::fprintf(stderr, "%s\n", x.what());
+                  std::fprintf(stderr, "%s: %s\n", name.c_str(), x.what());
                 }
               }
               break;
@@ -328,6 +354,7 @@ int run_window(const Options& o, const pc::Program& p) {
       }
     }
   }
+  XSetIOErrorHandler(nullptr);  // the captures are finished below
   machine.join();
   recorder.stop();
   audio.finish();
