@@ -44,8 +44,10 @@ std::unique_ptr<pc::MidiOut> open_midi_synth(const std::string& /*soundfont: the
   return std::make_unique<PageSynth>(sample_rate);
 }
 
+std::string midi_port_fault(const std::string& /*port*/) { return "a page has no MIDI ports"; }
+
 std::unique_ptr<pc::MidiOut> open_midi_port(const std::string& port) {
-  throw std::runtime_error("MIDI port " + port + ": a page has no MIDI ports");
+  throw std::runtime_error("MIDI port " + port + ": " + midi_port_fault(port));
 }
 
 }  // namespace host

@@ -15,7 +15,7 @@
 
 namespace host {
 
-int run(int argc, char** argv, const pc::Program& program) {
+int run(int argc, char** argv, const pc::Program& program, const About& /*about: the page says it*/) {
   int status = kStatusHostError;
   try {
     Options o = parse_options(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
