@@ -65,6 +65,7 @@ const picture = {
     f.time = time;
     this.queue.push(f);
     ++this.received;
+    wantRefresh();
     while (this.queue.length > 32) this.spare.push(this.queue.shift());
   },
 
@@ -532,9 +533,17 @@ window.addEventListener('blur', releaseAll);
 new ResizeObserver(() => picture.fit()).observe(stage);
 document.addEventListener('fullscreenchange', () => picture.fit());
 
-function frameLoop() {
-  picture.refresh();
+// The display's refreshes are asked for only while frames wait to be shown.
+let refreshAsked = false;
+function wantRefresh() {
+  if (refreshAsked) return;
+  refreshAsked = true;
   requestAnimationFrame(frameLoop);
+}
+function frameLoop() {
+  refreshAsked = false;
+  picture.refresh();
+  if (picture.queue.length) wantRefresh();
 }
 
 (async function main() {
@@ -545,7 +554,6 @@ function frameLoop() {
     cover.hidden = true;
     return;
   }
-  requestAnimationFrame(frameLoop);
   try {
     await loadScript(`${program}.js`);
     loading = loadProgram();
