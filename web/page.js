@@ -26,6 +26,8 @@ function dosArguments() {
 }
 
 // --- the picture -------------------------------------------------------------------
+const opaque = {alpha: false};  // the canvases are opaque: nothing to blend beneath them
+
 // The window's picture: 4:3 at the largest size that fits, sharp: each VGA pixel repeated
 // a whole number of times (the largest that fits, along each axis), then linear for the
 // last fraction, so only the seams between pixels are blended (host/sharp_scale.h).
@@ -75,16 +77,16 @@ const picture = {
       this.native.width = w;
       this.native.height = h;
     }
-    this.native.getContext('2d').putImageData(f.image, 0, 0);
+    this.native.getContext('2d', opaque).putImageData(f.image, 0, 0);
     const kx = Math.max(1, Math.floor(screen.width / w)), ky = Math.max(1, Math.floor(screen.height / h));
     if (this.repeated.width !== kx * w || this.repeated.height !== ky * h) {
       this.repeated.width = kx * w;
       this.repeated.height = ky * h;
     }
-    const r = this.repeated.getContext('2d');
+    const r = this.repeated.getContext('2d', opaque);
     r.imageSmoothingEnabled = false;
     r.drawImage(this.native, 0, 0, kx * w, ky * h);
-    const s = screen.getContext('2d');
+    const s = screen.getContext('2d', opaque);
     s.imageSmoothingEnabled = true;
     s.imageSmoothingQuality = 'low';  // bilinear
     s.drawImage(this.repeated, 0, 0, screen.width, screen.height);
@@ -111,7 +113,7 @@ const picture = {
   screenshot() {
     if (!this.last) return;
     const n = String(++this.shots).padStart(3, '0');
-    this.native.getContext('2d').putImageData(this.last.image, 0, 0);
+    this.native.getContext('2d', opaque).putImageData(this.last.image, 0, 0);
     this.native.toBlob((blob) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
