@@ -2,9 +2,8 @@
 # Builds the web page into build-web/site/: the three programs compiled to WebAssembly
 # with Debian's emscripten over the page's front end (host/web/), the page's files
 # (web/), the General MIDI synthesizer for the page (js-synthesizer from npm) and the
-# SoundFont. The libraries the programs use (libsoxr, AdPlug's RAD player and OPL core
-# with libbinio, libpng with zlib for the scripted mode's screenshots) are built for the
-# web from Debian's source packages, fetched with apt-get source through a source list
+# SoundFont. The libraries the programs use (libsoxr, and libpng with zlib for the
+# scripted mode's screenshots) are built for the web from Debian's source packages, fetched with apt-get source through a source list
 # of the build's own (the system's archives, as deb-src); they are built once and kept
 # in build-web/wasm/deps until their versions change. The site is static files only.
 set -euo pipefail
@@ -23,7 +22,7 @@ done
 apt_dir=$deps/apt
 apt_opts=(-o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$apt_dir/sources"
           -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache" -o Debug::NoLocking=1)
-sources=(libsoxr adplug libbinio libpng1.6 zlib)
+sources=(libsoxr libpng1.6 zlib)
 fetch_sources() {
   mkdir -p "$apt_dir/sources" "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial"
   # the archives the system installs from, as source entries
@@ -43,8 +42,8 @@ if [ ! -f "$deps/stamp" ] || [ ! -d "$apt_dir/lists" ]; then fetch_sources; fi
 wanted="$(versions) $(cat "$root/scripts/build-web.sh" "$root"/web/patches/* | sha1sum | cut -c1-12)"
 if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$wanted" ]; then
   echo "build-web: building the libraries from Debian's source packages" >&2
-  rm -rf "$deps"/{src,soxr,zlib,png,adplug} "$prefix"
-  mkdir -p "$deps/src" "$prefix/include/adplug" "$prefix/include/libbinio" "$prefix/lib"
+  rm -rf "$deps"/{src,soxr,zlib,png} "$prefix"
+  mkdir -p "$deps/src" "$prefix/include" "$prefix/lib"
   (cd "$deps/src" && apt-get "${apt_opts[@]}" -qq source "${sources[@]}" >/dev/null 2>&1)
   src=$deps/src
   dir_of() { find "$src" -maxdepth 1 -type d -name "$1-*" | head -1; }
@@ -74,23 +73,6 @@ if [ "$(cat "$deps/stamp" 2>/dev/null)" != "$wanted" ]; then
   cmake --build "$deps/png" -j"$jobs" >/dev/null
   cmake --install "$deps/png" >/dev/null
 
-  # libbinio, configured as Debian's is, and the parts of AdPlug the programs use: the
-  # RAD player with what it stands on, and the Nuked OPL core
-  binio=$(dir_of libbinio)/src
-  sed -e 's/@ENABLE_STRING@/1/;s/@ENABLE_IOSTREAM@/1/;s/@ISO_STDLIB@/1/;s/@WITH_MATH@/1/' \
-      -e 's/@TYPE_INT@/long long/;s/@TYPE_FLOAT@/long double/' "$binio/binio.h.in" > "$binio/binio.h"
-  cp "$binio"/*.h "$prefix/include/libbinio/"
-  adplug=$(dir_of adplug)/src
-  cp "$adplug"/*.h "$prefix/include/adplug/"
-  mkdir -p "$deps/adplug"
-  # of adplug.cpp only the database pointer, which no program sets
-  printf '#include "adplug.h"\nCAdPlugDatabase *CAdPlug::database = 0;\n' > "$deps/adplug/database.cpp"
-  for f in "$binio"/{binio,binstr,binfile,binwrap}.cpp "$adplug"/{rad2,player,fprovide}.cpp "$adplug"/{nukedopl,debug}.c \
-           "$deps/adplug/database.cpp"; do
-    emc -Dstricmp=strcasecmp -include strings.h -I"$prefix/include/libbinio" -I"$prefix/include/adplug" \
-        -c "$f" -o "$deps/adplug/$(basename "$f").o"
-  done
-  emar rcs "$prefix/lib/libadplug.a" "$deps"/adplug/*.o
   echo "$wanted" > "$deps/stamp"
 fi
 
