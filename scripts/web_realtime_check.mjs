@@ -13,7 +13,7 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = await import(path.join(root, 'web/node_modules/playwright-core/index.mjs'));
-const site = path.join(root, 'build-web/site');
+const site = process.env.DOSINTROS_SITE || path.join(root, 'build-web/site');
 const bin = process.env.DOSINTROS_BIN || path.join(root, 'build/bin');
 const seconds = Number(process.env.SECONDS_EACH || 20), from = 5;
 const ticks = 100;  // CLK_TCK on Linux

@@ -26,17 +26,21 @@ function dosArguments() {
 }
 
 // --- the picture -------------------------------------------------------------------
-const opaque = {alpha: false};  // the canvases are opaque: nothing to blend beneath them
+// The canvases are opaque (nothing to blend beneath them), and the screen's goes out
+// without waiting for the rest of the page to be drawn again.
+const contextKind = {alpha: false, desynchronized: true};
 
 // The window's picture: 4:3 at the largest size that fits, sharp: each VGA pixel repeated
 // a whole number of times (the largest that fits, along each axis), then linear for the
-// last fraction, so only the seams between pixels are blended (host/sharp_scale.h).
+// last fraction, so only the seams between pixels are blended (host/sharp_scale.h). The
+// screen canvas holds the repeated picture and the browser stretches it, linearly, to
+// its place: each frame is one copy at native size and one repeating draw.
 const picture = {
   native: document.createElement('canvas'),   // the frame as the VGA made it
-  repeated: document.createElement('canvas'), // each pixel repeated k times
   queue: [],            // frames not shown yet, oldest first
   spare: [],            // their buffers, for the next frames
   last: null,           // the frame on the screen
+  width: 0, height: 0,  // the picture's place, in device pixels
   received: 0, shown: 0, repeated_shows: 0,
   shownLog: [],         // [emulated time, page time, heard time] of frames shown, for the figures
 
@@ -44,9 +48,9 @@ const picture = {
     const dpr = window.devicePixelRatio || 1;
     const w = Math.floor(stage.clientWidth * dpr), h = Math.floor(stage.clientHeight * dpr);
     const fw = Math.min(w, Math.floor(h * 4 / 3)), fh = Math.min(h, Math.floor(w * 3 / 4));
-    if (screen.width !== fw || screen.height !== fh) {
-      screen.width = fw;
-      screen.height = fh;
+    if (this.width !== fw || this.height !== fh) {
+      this.width = fw;
+      this.height = fh;
       screen.style.width = fw / dpr + 'px';
       screen.style.height = fh / dpr + 'px';
       if (this.last) this.draw(this.last);
@@ -55,14 +59,12 @@ const picture = {
 
   take(number, time, width, height, rgb) {
     const f = this.spare.pop() || {};
-    if (!f.image || f.image.width !== width || f.image.height !== height) f.image = new ImageData(width, height);
-    const px = f.image.data;
-    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
-      px[j] = rgb[i];
-      px[j + 1] = rgb[i + 1];
-      px[j + 2] = rgb[i + 2];
-      px[j + 3] = 255;
+    if (!f.image || f.image.width !== width || f.image.height !== height) {
+      f.image = new ImageData(width, height);
+      f.pixels = new Uint32Array(f.image.data.buffer);
     }
+    const px = f.pixels;  // little-endian: red in the lowest byte
+    for (let i = 0, j = 0; j < px.length; i += 3, ++j) px[j] = 0xFF000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];
     f.number = number;
     f.time = time;
     this.queue.push(f);
@@ -73,23 +75,23 @@ const picture = {
 
   draw(f) {
     const w = f.image.width, h = f.image.height;
+    const kx = Math.max(1, Math.floor(this.width / w)), ky = Math.max(1, Math.floor(this.height / h));
+    if (screen.width !== kx * w || screen.height !== ky * h) {
+      screen.width = kx * w;
+      screen.height = ky * h;
+    }
+    const s = screen.getContext('2d', contextKind);
+    if (kx === 1 && ky === 1) {
+      s.putImageData(f.image, 0, 0);
+      return;
+    }
     if (this.native.width !== w || this.native.height !== h) {
       this.native.width = w;
       this.native.height = h;
     }
-    this.native.getContext('2d', opaque).putImageData(f.image, 0, 0);
-    const kx = Math.max(1, Math.floor(screen.width / w)), ky = Math.max(1, Math.floor(screen.height / h));
-    if (this.repeated.width !== kx * w || this.repeated.height !== ky * h) {
-      this.repeated.width = kx * w;
-      this.repeated.height = ky * h;
-    }
-    const r = this.repeated.getContext('2d', opaque);
-    r.imageSmoothingEnabled = false;
-    r.drawImage(this.native, 0, 0, kx * w, ky * h);
-    const s = screen.getContext('2d', opaque);
-    s.imageSmoothingEnabled = true;
-    s.imageSmoothingQuality = 'low';  // bilinear
-    s.drawImage(this.repeated, 0, 0, screen.width, screen.height);
+    this.native.getContext('2d', contextKind).putImageData(f.image, 0, 0);
+    s.imageSmoothingEnabled = false;
+    s.drawImage(this.native, 0, 0, kx * w, ky * h);
   },
 
   // Each display refresh: the newest frame whose moment has come (heard, when there is
@@ -113,7 +115,9 @@ const picture = {
   screenshot() {
     if (!this.last) return;
     const n = String(++this.shots).padStart(3, '0');
-    this.native.getContext('2d', opaque).putImageData(this.last.image, 0, 0);
+    this.native.width = this.last.image.width;
+    this.native.height = this.last.image.height;
+    this.native.getContext('2d', contextKind).putImageData(this.last.image, 0, 0);
     this.native.toBlob((blob) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);

@@ -191,7 +191,7 @@ test('the start page and each program\'s page, as screenshots', async () => {
     await p.waitForFunction(() => window.pageReady);
     await p.click('#cover');
     await p.waitForTimeout(program === 'wavetext' ? 3000 : 5000);
-    const c = await p.evaluate(() => { const s = document.getElementById('screen'); return [s.width, s.height]; });
+    const c = await p.evaluate(() => { const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height]; });
     assert.ok(Math.abs(c[0] * 3 - c[1] * 4) <= 4, `the picture is 4:3 to the pixel (${c})`);
     await p.screenshot({ path: path.join(shots, `${program}.png`) });
     await p.close();
