@@ -193,8 +193,9 @@ void Window::draw_with_renderer(int y0, int y1) {
   }
   SDL_Rect rows{0, y0, w, y1 - y0};
   if (y0 < y1) SDL_UpdateTexture(source_, &rows, &pixels_[std::size_t(y0) * std::size_t(w)], w * 4);
-  // whole steps up to at least the area's size, then the linear filter down to it
-  int px = std::max(1, (area_.w + w - 1) / w), py = std::max(1, (area_.h + h - 1) / h);
+  // the shared rule's repeats up to at least the area's size, then the linear filter
+  // down to it
+  int px = SharpScaler::repeats(w, area_.w), py = SharpScaler::repeats(h, area_.h);
   if (SDL_RenderTargetSupported(renderer_) && (px != prescale_x_ || py != prescale_y_ || !prescaled_)) {
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w * px, h * py);

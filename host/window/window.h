@@ -1,8 +1,8 @@
 // The window: the displayed frames at 4:3 in the largest area the window has, sharp
 // (SharpScaler's rule: every scan line and dot the same size to a device pixel),
 // centred on black; full screen on request. With a GPU, SDL's renderer does the
-// scaling (a nearest-neighbour prescale by whole steps into a texture, then a linear
-// filter for the last fraction) and presents in step with the display; without one,
+// scaling in the same two steps (each pixel repeated by the factor rounded up into a
+// texture, then a linear filter down to the area) and presents in step with the display; without one,
 // the CPU scales straight into the window's surface and only the rows that changed
 // are drawn and sent.
 #pragma once
@@ -58,7 +58,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;  // null: the CPU draws on the window's surface
   SDL_Texture* source_ = nullptr;     // the frame as it is
-  SDL_Texture* prescaled_ = nullptr;  // it by whole steps (linear filter from there)
+  SDL_Texture* prescaled_ = nullptr;  // it repeated (linear filter from there)
   int prescale_x_ = 0, prescale_y_ = 0;
   SDL_Surface* surface_ = nullptr;
   int shift_r_ = 16, shift_g_ = 8, shift_b_ = 0;
