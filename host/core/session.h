@@ -54,6 +54,7 @@ class Session {
   // The record key: starts a video in the next free program-NNN file (of --video's
   // kind, else .mp4) from the next frame on, or finishes the one under way.
   void toggle_recording();
+  bool recording_video() const { return video_ != nullptr; }
 
   // Runs the program to its end (or the time limit, a stop signal, a failed capture, a
   // machine fault, or a HostStop of the front end), finishes every capture, and returns

@@ -18,8 +18,6 @@ constexpr double kTargetSeconds = 0.016;
 constexpr double kRaiseSeconds = 0.004, kMostTarget = 0.060;
 // A queue this far over its target (a stalled or late device) is cut back at once.
 constexpr double kTrimAboveSeconds = 0.050;
-// How long the first frame waits for the sound device to start.
-constexpr auto kDeviceStart = std::chrono::seconds(3);
 }  // namespace
 
 RealTime::RealTime(pc::Machine& m, HostLink& link, SoundQueue* sound, unsigned rate, std::function<bool()> device_taking)
@@ -50,11 +48,10 @@ pc::Paced RealTime::pace(pc::Time goal) {
     return {goal, {}, horizon_};
   }
   if (!started_) {
+    // time starts with the first frame, whatever the sound device does: one that starts
+    // later gets the queue cut to its target then (steer), so sound and picture stay in
+    // step from its start on
     started_ = true;
-    // the sound device takes a moment to start: time starts with it, so that no sound
-    // is lost to it (one that does not start is not waited for long)
-    for (Clock::time_point give_up = Clock::now() + kDeviceStart; sound_ && !device_taking_() && Clock::now() < give_up;)
-      link_.wait_until(Clock::now() + std::chrono::milliseconds(2));
     anchor(Clock::now(), m_.now());
     last_steer_ = w0_;
   }
@@ -87,7 +84,9 @@ void RealTime::sit_out_pause() {
   // a stop signal ends the pause: time goes on, so that the session's look for it comes
   while (link_.paused() && !link_.closed() && !stop_signal())
     link_.wait_until(Clock::now() + std::chrono::milliseconds(200));
-  link_.take_keys();  // what was typed while paused is not the program's
+  // what was typed while paused is not the program's, but a key let go then is no
+  // longer held
+  link_.keep_releases(link_.take_keys());
   if (sound_) sound_->set_paused(false);
   anchor(Clock::now(), m_.now());
   last_steer_ = w0_;
