@@ -275,7 +275,8 @@ std::string usage(const std::string& program, const std::string& default_config)
   --help, --version
 Window keys, the PC never sees them: Pause pauses (again: goes on), Ctrl+F5 saves a
 screenshot as PROGRAM-NNN.png, Ctrl+F6 starts or stops recording the sound to
-PROGRAM-NNN.wav, Ctrl+F8 mutes, Alt+Enter toggles full screen. All start off.
+PROGRAM-NNN.wav, Alt+V starts or stops recording a video to PROGRAM-NNN.mp4,
+Ctrl+F8 mutes, Alt+Enter toggles full screen. All start off.
 Config file: `key = value` lines with the values the options take, for the keys
   )" + settable_names() + R"(
 (a flag takes yes or no, on the command line too: --fullscreen=no). It is read from

@@ -31,6 +31,10 @@ class AudioOut {
   // Whether the device is playing: it asked for sound again after filling its buffer,
   // the last time within `within`.
   bool taking(std::chrono::steady_clock::duration within) const;
+  // When the device first asked for sound (the epoch if it never did).
+  std::chrono::steady_clock::time_point first_pull() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(first_pull_.load()));
+  }
   // Plays what is queued to its end, then closes the device.
   void finish();
 
@@ -47,6 +51,7 @@ class AudioOut {
   SDL_AudioDeviceID device_ = 0;
   std::atomic<std::chrono::steady_clock::rep> last_pull_{0};
   std::atomic<unsigned> pulls_{0};
+  std::atomic<std::chrono::steady_clock::rep> first_pull_{0};
 };
 
 }  // namespace host

@@ -150,6 +150,7 @@ class WindowRun {
     window_.present(f);  // f now holds the frame shown before
     Clock::time_point now = Clock::now();
     const std::uint64_t number = window_.last().number;
+    if (log_.shown.empty()) log_.first_shown_ms = ms_since_launch();
     log_.shown.emplace_back(number, now);
     log_.handed.emplace_back(number, made);
     if (now - made > kLate) ++session_.late_frames;

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <string>
+
+#include <unistd.h>
 
 #include "host/window/audio_out.h"
 #include "host/window/real_time.h"
@@ -12,6 +16,8 @@
 namespace host {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 void print_intervals(const char* what, const PresentLog::Times& times) {
   std::vector<double> gaps;
@@ -31,8 +37,30 @@ void print_intervals(const char* what, const PresentLog::Times& times) {
 
 }  // namespace
 
+double ms_since_launch() {
+  // field 22 of /proc/self/stat: the start, in clock ticks since the boot
+  std::FILE* f = std::fopen("/proc/self/stat", "r");
+  if (!f) return 0;
+  char text[1024] = {};
+  std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+  std::fclose(f);
+  const char* p = std::strrchr(text, ')');  // the command's name may hold spaces
+  if (!p || n == 0) return 0;
+  unsigned long long start = 0;
+  if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d %llu", &start) != 1)
+    return 0;
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  return double(boot.tv_sec) * 1e3 + double(boot.tv_nsec) / 1e6 - double(start) * 1e3 / double(sysconf(_SC_CLK_TCK));
+}
+
 void print_window_stats(const PresentLog& log, const RealTime& clock, AudioOut& audio, const Window& window) {
-  std::fprintf(stderr, "frames shown: %zu\n", log.shown.size());
+  std::fprintf(stderr, "frames shown: %zu, the first %.0f ms after the launch", log.shown.size(), log.first_shown_ms);
+  Clock::time_point pulled = audio.first_pull();
+  if (pulled.time_since_epoch().count() && !log.shown.empty())
+    std::fprintf(stderr, "; the sound device took its first sound %.0f ms after it",
+                 std::chrono::duration<double, std::milli>(pulled - log.shown.front().second).count());
+  std::fprintf(stderr, "\n");
   print_intervals("intervals between consecutive frames shown", log.shown);
   print_intervals("intervals between consecutive frames handed over by the machine", log.handed);
   RealTime::Figures fig = clock.figures();

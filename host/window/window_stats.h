@@ -17,7 +17,11 @@ class Window;
 struct PresentLog {
   using Times = std::vector<std::pair<std::uint64_t, std::chrono::steady_clock::time_point>>;
   Times shown, handed;
+  double first_shown_ms = 0;  // the first frame's moment after the launch
 };
+
+// How long ago the process started, in ms (to 10 ms).
+double ms_since_launch();
 
 void print_window_stats(const PresentLog& log, const RealTime& clock, AudioOut& audio, const Window& window);
 
