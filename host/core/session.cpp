@@ -98,8 +98,8 @@ void Session::add_capture(std::unique_ptr<Capture> c) {
   hook_sound();
 }
 
-void Session::start_video(const std::string& path, std::uint64_t first_frame) {
-  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless);
+void Session::start_video(const std::string& path, std::uint64_t first_frame, bool later) {
+  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless, later);
   video_ = v.get();
   captures_.push_back({std::move(v)});
 }
@@ -122,7 +122,7 @@ void Session::toggle_recording() {
   // from the next frame on: the sound of its start is still to come
   std::uint64_t next = pc::vga_beam::beam_at(machine_->now()).frame + 1;
   try {
-    start_video(file, next);
+    start_video(file, next, true);  // the encoder starts on its own thread
     hook_sound();
     std::fprintf(stderr, "recording to %s\n", file.c_str());
   } catch (const VideoError& e) {

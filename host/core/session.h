@@ -54,7 +54,7 @@ class Session {
   // The record key: starts a video in the next free program-NNN file (of --video's
   // kind, else .mp4) from the next frame on, or finishes the one under way.
   void toggle_recording();
-  bool recording_video() const { return video_ != nullptr; }
+  bool recording_video() const { return video_ && !video_->dropped(); }
 
   // Runs the program to its end (or the time limit, a stop signal, a failed capture, a
   // machine fault, or a HostStop of the front end), finishes every capture, and returns
@@ -81,7 +81,7 @@ class Session {
   void finish();
   void run_on_at_prompt();
   void print_stats() const;
-  void start_video(const std::string& path, std::uint64_t first_frame);
+  void start_video(const std::string& path, std::uint64_t first_frame, bool later = false);
 
   const Options& options_;
   const pc::Program& program_;

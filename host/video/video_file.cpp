@@ -1,6 +1,7 @@
 #include "host/video/video_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -22,13 +23,21 @@ constexpr std::size_t kQueuedJobs = 32;
 bool is_video_file(const std::string& path) { return path.ends_with(".mkv") || path.ends_with(".mp4"); }
 
 VideoFile::VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
-                     bool progress)
-    : path_(path), machine_(m) {
+                     bool progress, bool later)
+    : path_(path), machine_(m), shape_(shape), first_frame_(first_frame) {
   VideoRequest r{path_.c_str(), shape, first_frame, m.audio->frame_at(pc::vga_beam::frame_line_time(first_frame, 0)),
                  m.audio->frames_done(), m.config().sample_rate};
-  e_ = open_video_encoder(r);
+  if (!later) e_ = open_video_encoder(r);
   if (progress) progress_.emplace(path);
   queue_.emplace(kQueuedJobs);
+  if (later) queue_->give([this, r] {
+    try {
+      e_ = open_video_encoder(r);
+    } catch (const VideoError& err) {
+      std::fprintf(stderr, "not recording to %s: %s\n", path_.c_str(), err.what());
+      dropped_.store(true, std::memory_order_release);
+    }
+  });
 }
 
 VideoFile::~VideoFile() {
@@ -46,7 +55,7 @@ template <typename Step>
 void VideoFile::step(Step s) {
   throw_if_failed();
   queue_->give([this, s = std::move(s)]() mutable {
-    if (failed_.load(std::memory_order_relaxed)) return;
+    if (failed_.load(std::memory_order_relaxed) || dropped()) return;
     try {
       s();
     } catch (const VideoError& err) {
@@ -61,7 +70,8 @@ void VideoFile::step(Step s) {
 bool VideoFile::wants(std::uint64_t n) const {
   if (n == asked_) return answer_;  // the session may ask twice
   asked_ = n;
-  answer_ = !finished_ && !failed_.load(std::memory_order_relaxed) && e_->in_file(n) && watch_.changed(machine_, n);
+  answer_ = !finished_ && !failed_.load(std::memory_order_relaxed) && !dropped() &&
+            vga_frame_in_stream(n, first_frame_, shape_.fps) && watch_.changed(machine_, n);
   return answer_;
 }
 
@@ -82,6 +92,7 @@ void VideoFile::finish(const pc::Frame&) {
   finished_ = true;
   std::uint64_t last = machine_.vga->frames_displayed();
   queue_->give([this, last] {
+    if (dropped()) return;
     if (failed_.load(std::memory_order_relaxed)) {
       e_->close_after_failure();
       return;
