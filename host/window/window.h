@@ -31,6 +31,9 @@ class Window {
   void present(pc::Frame& f);
   // Draws the last frame again (after the window was uncovered or resized).
   void redraw();
+  // After the window manager moved, sized or framed the window: the window fits the
+  // screen with its frame, and the picture the window's size.
+  void changed();
   void toggle_fullscreen();
   void set_title(const std::string& title);
   // The last frame shown (number 0: none yet).
@@ -49,6 +52,9 @@ class Window {
 
  private:
   void release();
+  void fit_frame();
+  void set_fullscreen(bool on);
+  void place_on_x(const SDL_Rect& r);
   void lay_out();
   void convert_rows(int y0, int y1);
   void draw(int y0, int y1, bool whole);
@@ -56,6 +62,11 @@ class Window {
   void draw_with_renderer(int y0, int y1);
 
   SDL_Window* window_ = nullptr;
+  bool managed_ = true;    // a window manager places the window and grants full screen
+  bool covering_ = false;  // full screen without one: the window covers the display
+  SDL_Rect windowed_{};    // where it was before
+  SDL_Rect usable_{};      // the screen's room for windows
+  bool framed_ = false;    // the manager's frame is known and the window fits with it
   SDL_Renderer* renderer_ = nullptr;  // null: the CPU draws on the window's surface
   SDL_Texture* source_ = nullptr;     // the frame as it is
   SDL_Texture* prescaled_ = nullptr;  // it repeated (linear filter from there)

@@ -161,7 +161,9 @@ class WindowRun {
     if (e.type == SDL_QUIT) {
       link_.close();
     } else if (e.type == SDL_WINDOWEVENT) {
-      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) window_.redraw();
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        window_.changed();
     } else if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
       const SDL_Keysym& k = e.key.keysym;
       const bool down = e.type == SDL_KEYDOWN;
