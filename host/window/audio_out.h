@@ -35,6 +35,8 @@ class AudioOut {
   std::chrono::steady_clock::time_point first_pull() const {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(first_pull_.load()));
   }
+  // The server's buffer, where the stream is ours (else null).
+  const PulseOut* pulse() const { return pulse_.get(); }
   // Plays what is queued to its end, then closes the device.
   void finish();
 

@@ -71,6 +71,11 @@ void print_window_stats(const PresentLog& log, const RealTime& clock, AudioOut& 
                fig.level_mean * 1e3, fig.level_max * 1e3, fig.target * 1e3, static_cast<unsigned long long>(c.gaps),
                static_cast<unsigned long long>(c.gap_frames), static_cast<unsigned long long>(c.dropped),
                static_cast<unsigned long long>(fig.trims), static_cast<unsigned long long>(fig.stalls), fig.rate);
+  if (const PulseOut* p = audio.pulse()) {
+    PulseOut::Figures f = p->figures();
+    std::fprintf(stderr, "server buffer: %.0f ms at the end, at most %.0f ms; the stream ran dry %llu times\n", f.buffer_ms,
+                 f.most_ms, static_cast<unsigned long long>(f.underflows));
+  }
   std::string seconds;
   for (double l : fig.level_by_second) seconds += " " + std::to_string(int(std::lround(l * 1e3)));
   std::fprintf(stderr, "sound queue, highest in each second (ms):%s\n", seconds.c_str());
