@@ -53,6 +53,7 @@ AudioOut::~AudioOut() {
 }
 
 void AudioOut::close() {
+  if (pulse_) pulse_figures_ = pulse_->figures();
   pulse_.reset();
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;

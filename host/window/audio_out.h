@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/window/pulse_out.h"
@@ -35,8 +36,10 @@ class AudioOut {
   std::chrono::steady_clock::time_point first_pull() const {
     return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(first_pull_.load()));
   }
-  // The server's buffer, where the stream is ours (else null).
-  const PulseOut* pulse() const { return pulse_.get(); }
+  // The server's buffer, where the stream is ours (kept when it closes).
+  std::optional<PulseOut::Figures> pulse_figures() const {
+    return pulse_ ? std::optional<PulseOut::Figures>(pulse_->figures()) : pulse_figures_;
+  }
   // Plays what is queued to its end, then closes the device.
   void finish();
 
@@ -49,6 +52,7 @@ class AudioOut {
   unsigned rate_;
   SoundQueue queue_;
   std::unique_ptr<PulseOut> pulse_;
+  std::optional<PulseOut::Figures> pulse_figures_;
   bool sdl_audio_ = false;  // SDL's audio is initialised
   SDL_AudioDeviceID device_ = 0;
   std::atomic<std::chrono::steady_clock::rep> last_pull_{0};

@@ -16,6 +16,8 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTargetSeconds = 0.016;
 // Each time the queue runs dry the target rises by this much, up to kMostTarget.
 constexpr double kRaiseSeconds = 0.004, kMostTarget = 0.060;
+// How long the machine waits, its first picture shown, for the sound device to start.
+constexpr auto kDeviceStart = std::chrono::seconds(3);
 // A queue this far over its target (a stalled or late device) is cut back at once.
 constexpr double kTrimAboveSeconds = 0.050;
 }  // namespace
@@ -48,10 +50,17 @@ pc::Paced RealTime::pace(pc::Time goal) {
     return {goal, {}, horizon_};
   }
   if (!started_) {
-    // time starts with the first frame, whatever the sound device does: one that starts
-    // later gets the queue cut to its target then (steer), so sound and picture stay in
-    // step from its start on
     started_ = true;
+    anchor(Clock::now(), m_.now());
+    last_steer_ = w0_;
+  }
+  if (!device_waited_ && m_.vga->frames_displayed() > 0) {
+    // the first picture is up (handed over as it was displayed), whatever the sound
+    // device does; the device takes a moment to start, and time goes on with it, so that
+    // no sound is lost to it (one that does not start is not waited for long)
+    device_waited_ = true;
+    for (Clock::time_point give_up = Clock::now() + kDeviceStart; sound_ && !device_taking_() && Clock::now() < give_up;)
+      link_.wait_until(Clock::now() + std::chrono::milliseconds(2));
     anchor(Clock::now(), m_.now());
     last_steer_ = w0_;
   }

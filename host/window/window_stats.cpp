@@ -71,8 +71,8 @@ void print_window_stats(const PresentLog& log, const RealTime& clock, AudioOut& 
                fig.level_mean * 1e3, fig.level_max * 1e3, fig.target * 1e3, static_cast<unsigned long long>(c.gaps),
                static_cast<unsigned long long>(c.gap_frames), static_cast<unsigned long long>(c.dropped),
                static_cast<unsigned long long>(fig.trims), static_cast<unsigned long long>(fig.stalls), fig.rate);
-  if (const PulseOut* p = audio.pulse()) {
-    PulseOut::Figures f = p->figures();
+  if (std::optional<PulseOut::Figures> server = audio.pulse_figures()) {
+    const PulseOut::Figures& f = *server;
     std::fprintf(stderr, "server buffer: %.0f ms at the end, at most %.0f ms; the stream ran dry %llu times\n", f.buffer_ms,
                  f.most_ms, static_cast<unsigned long long>(f.underflows));
   }
