@@ -32,6 +32,7 @@ class PulseOut {
   struct Figures {
     double buffer_ms, most_ms;  // the server's buffer now, and the largest it was
     std::uint64_t underflows;   // times the stream ran dry
+    std::uint64_t nearly_dry;   // times the server asked with under a few ms left
   };
   Figures figures() const;
 
@@ -45,7 +46,7 @@ class PulseOut {
   bool wait_for(State state);
   static void write(pa_stream* s, std::size_t bytes, void* self);
   // On the stream's thread, the loop locked.
-  void ran_dry();
+  void ran_dry_or_nearly();
   void set_buffer(double ms);
   pa_buffer_attr buffer_attr() const;
 
@@ -57,7 +58,8 @@ class PulseOut {
   pa_stream* stream_ = nullptr;
   unsigned rate_ = 0;
   std::atomic<double> buffer_ms_{0}, most_ms_{0};
-  std::atomic<std::uint64_t> underflows_{0};
+  std::atomic<std::uint64_t> underflows_{0}, nearly_dry_{0};
+  bool settled_ = false;  // the stream's thread has written since the buffer changed
   Clock::time_point changed_;  // the buffer's last change, or running dry at its most
 };
 

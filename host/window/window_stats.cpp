@@ -73,8 +73,9 @@ void print_window_stats(const PresentLog& log, const RealTime& clock, AudioOut& 
                static_cast<unsigned long long>(fig.trims), static_cast<unsigned long long>(fig.stalls), fig.rate);
   if (std::optional<PulseOut::Figures> server = audio.pulse_figures()) {
     const PulseOut::Figures& f = *server;
-    std::fprintf(stderr, "server buffer: %.0f ms at the end, at most %.0f ms; the stream ran dry %llu times\n", f.buffer_ms,
-                 f.most_ms, static_cast<unsigned long long>(f.underflows));
+    std::fprintf(stderr, "server buffer: %.0f ms at the end, at most %.0f ms; the stream ran dry %llu times, nearly %llu\n",
+                 f.buffer_ms, f.most_ms, static_cast<unsigned long long>(f.underflows),
+                 static_cast<unsigned long long>(f.nearly_dry));
   }
   std::string seconds;
   for (double l : fig.level_by_second) seconds += " " + std::to_string(int(std::lround(l * 1e3)));
