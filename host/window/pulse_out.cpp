@@ -8,16 +8,17 @@ namespace host {
 
 namespace {
 constexpr std::size_t kFrameBytes = 2 * sizeof(std::int16_t);
-// The server's buffer for the stream holds 12 ms at first, as it does for SDL's with
-// its 768 frames. The sink's latency is what the buffer leaves above twice the minimum
-// request, 8 ms here, and the server asks for that much at a time: under two requests
-// a frame, where SDL's stream, whose minimum it leaves to the server, takes a few ms.
-constexpr double kBufferMs = 12, kMinRequestMs = 2;
+// The server's buffer for the stream holds 20 ms at first. The sink's latency is what
+// the buffer leaves above twice the minimum request, 16 ms here, and the server asks
+// for about that much at a time: about one request a frame, where SDL's stream, whose
+// minimum it leaves to the server, takes a few ms (a 12 ms buffer woke the stream's
+// thread twice as often, a sixth of the window's CPU).
+constexpr double kBufferMs = 20, kMinRequestMs = 2;
 // A busy host can wake the stream's thread too late for so short a buffer: each time
 // the stream runs dry, or nearly (the server held under kNearlyDryMs when it asked),
 // the buffer grows by kGrowMs, up to kMostBufferMs; after kCalm without either it
 // shrinks back by kShrinkMs, each kCalm again.
-constexpr double kGrowMs = 6, kMostBufferMs = 30, kShrinkMs = 2, kNearlyDryMs = 3;
+constexpr double kGrowMs = 6, kMostBufferMs = 36, kShrinkMs = 2, kNearlyDryMs = 3;
 constexpr auto kCalm = std::chrono::seconds(20);
 
 void signal_loop(void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
