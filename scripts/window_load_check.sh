@@ -22,6 +22,7 @@ for run in $(seq "$runs"); do
   queue=$(echo "$out" | sed -n 's/^sound queue at frame ends: mean \([0-9.]*\) ms, max \([0-9.]*\) ms.*gaps \([0-9]*\) (\([0-9]*\) frames).*/queue mean \1 ms, max \2 ms, queue gaps \3 (\4 frames)/p')
   server=$(echo "$out" | sed -n 's/^server buffer: \(.*\)/\1/p')
   latency=$(echo "$out" | sed -n 's/^server latency (buffer + sink), each second: \(.*\)/\1/p')
-  echo "run $run: holes at the sink $holes, blocks not found $lost; $queue; server buffer $server; server latency $latency"
+  at=$(echo "$out" | sed -n 's/^  offset changes at (s, frames): \(.*\)/\1/p')
+  echo "run $run: holes at the sink $holes (at s:frames $at), blocks not found $lost; $queue; server buffer $server; server latency $latency"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
