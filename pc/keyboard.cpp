@@ -33,7 +33,7 @@ void Keyboard::key_down(std::uint16_t code) {
   held_[index(code)] = true;
   send(code, 0);
   repeating_ = code;
-  repeat_timer_.at(sched_.now + kRepeatDelay);
+  repeat_timer_.at(sched_.now() + kRepeatDelay);
 }
 
 void Keyboard::key_up(std::uint16_t code) {
@@ -48,7 +48,7 @@ void Keyboard::key_up(std::uint16_t code) {
 
 void Keyboard::repeat() {
   send(repeating_, 0);
-  repeat_timer_.at(sched_.now + kRepeatPeriod);
+  repeat_timer_.at(sched_.now() + kRepeatPeriod);
 }
 
 void Keyboard::send(std::uint16_t code, std::uint8_t release_bit) {
@@ -64,14 +64,14 @@ void Keyboard::queue(std::uint8_t byte) {
 // The controller takes the keyboard's next byte only into an empty output buffer; until
 // then the keyboard holds it, so no byte is lost to a handler that is late to read one.
 void Keyboard::send_next() {
-  if (!pending_.empty() && byte_timer_.when == kNever) byte_timer_.at(std::max(sched_.now, last_sent_ + kByteGap));
+  if (!pending_.empty() && byte_timer_.when == kNever) byte_timer_.at(std::max(sched_.now(), last_sent_ + kByteGap));
 }
 
 void Keyboard::deliver() {
   data_ = pending_.front();
   pending_.pop_front();
   output_full_ = true;
-  last_sent_ = sched_.now;
+  last_sent_ = sched_.now();
   pic_.raise(1);
 }
 
@@ -94,6 +94,7 @@ Keyboard& install_keyboard(Machine& m) {
   m.ports.map(0x60, 0x60, &kb, "keyboard");
   m.ports.map(0x64, 0x64, &kb, "keyboard");
   m.keyboard = &kb;
+  m.take_key = [&kb](KeyChange k) { k.down ? kb.key_down(k.code) : kb.key_up(k.code); };
   install_bios_keyboard(m);
   return kb;
 }

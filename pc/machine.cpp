@@ -5,7 +5,6 @@
 
 #include "pc/bios_data.h"
 #include "pc/bios_timer.h"
-#include "pc/keyboard.h"
 
 namespace pc {
 
@@ -16,6 +15,8 @@ constexpr int kMaxNesting = 64;
 void Machine::no_machine() { throw std::logic_error("no program run is under way"); }
 
 Machine::Machine(Config cfg) : pit(sched, pic), cfg_(std::move(cfg)) {
+  clock_.next_timer_ = &sched.known_next_time();
+  clock_.accesses_ = &port_accesses;
   ports.map(0x20, 0x21, &pic, "pic");
   ports.map(0x40, 0x43, &pit, "pit");
   // Vectors nobody claims point at an IRET, as the BIOS leaves them.
@@ -32,33 +33,28 @@ void Machine::set_vector(std::uint8_t n, FarPtr p) {
 }
 
 std::uint8_t Machine::read(std::uint16_t port) {
-  std::uint8_t v = ports.in(port, sched.now);
+  std::uint8_t v = ports.in(port, now());
   PortDevice* dev = ports.owner(port);
-  held_.port = port;
-  held_.value = v;
   // the host sets its pace before the run: up to its allowance no read needs to ask it
-  held_.until = std::min(dev ? dev->read_holds_until(port, sched.now) : sched.now, pace ? paced_until_ : kNever);
+  clock_.hold(port, v, std::min(dev ? dev->read_holds_until(port, now()) : now(), pace ? paced_until_ : kNever));
   return v;
 }
 
 void Machine::run_timers_until(Time t) {
-  held_.until = 0;  // a timer may change what a device reads
+  clock_.drop_hold();  // a timer may change what a device reads
   for (;;) {
     Scheduler::Timer* next = sched.next();
     Time goal = std::min(next ? next->when : kNever, t);
-    if (goal > sched.now) {
+    if (goal > now()) {
       if (!free_to(goal)) {
         Paced p = pace(goal);
-        sched.now = std::clamp(p.reached, sched.now, goal);
+        move_clock(std::clamp(p.reached, now(), goal));
         paced_until_ = p.free_until;
-        for (const KeyChange& k : p.keys) {
-          if (k.down) keyboard->key_down(k.code);
-          else keyboard->key_up(k.code);
-        }
+        for (const KeyChange& k : p.keys) take_key(k);
         // host input came in: the caller takes each interrupt it raises
-        if (sched.now < goal) return;
+        if (now() < goal) return;
       } else {
-        sched.now = goal;
+        move_clock(goal);
       }
     }
     if (!next || next->when > t) return;
@@ -126,7 +122,7 @@ void Machine::wait_until(Time t) {
     deliver_interrupts();
     Time next = sched.next_time();
     if (next > t) {
-      if (sched.now >= t) return;
+      if (now() >= t) return;
       next = t;
     }
     advance_to(next);

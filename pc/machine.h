@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pc/clock.h"
 #include "pc/cpu.h"
 #include "pc/host_contract.h"
 #include "pc/memory.h"
@@ -21,6 +22,7 @@
 #include "pc/pit.h"
 #include "pc/ports.h"
 #include "pc/regs.h"
+#include "pc/run.h"
 #include "pc/scheduler.h"
 #include "pc/types.h"
 
@@ -78,20 +80,20 @@ class Machine {
   }
 
   const Config& config() const { return cfg_; }
-  Time now() const { return sched.now; }
+  Time now() const { return clock_.now(); }
 
   // --- buses as the CPU sees them; each access costs `port_cost` ---
   std::uint8_t in(std::uint16_t port) {
     ++port_accesses;
     pass(port_cost);
-    if (port == held_.port && sched.now < held_.until) return held_.value;
+    if (clock_.holds(port, now())) return clock_.held_value_;
     return read(port);
   }
   void out(std::uint16_t port, std::uint8_t value) {
     ++port_accesses;
     pass(port_cost);
-    held_.until = 0;
-    ports.out(port, value, sched.now);
+    clock_.drop_hold();  // a write may change what any port reads
+    ports.out(port, value, now());
   }
   // A 16-bit OUT: low byte to `port`, high byte to `port + 1`.
   void out16(std::uint16_t port, std::uint16_t value);
@@ -124,7 +126,7 @@ class Machine {
   // --- program ---
   [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
 
-  Scheduler sched;
+  Scheduler sched{clock_};
   Memory mem;
   PortBus ports;
   Cpu cpu;
@@ -143,9 +145,10 @@ class Machine {
   // Host hooks (pc/host_contract.h).
   PaceHook pace;
   StdoutHook on_stdout;
+  // Where the keys `pace` brings go: the keyboard, once installed.
+  std::function<void(KeyChange)> take_key = [](KeyChange) {};
 
-  // One ISA bus cycle: an 8-bit access at 8.33 MHz with its wait states, about 1 us.
-  Time port_cost = kMicrosecond;
+  static constexpr Time port_cost = Clock::kBusCycle;
   // One pass of a short loop over memory on this CPU.
   static constexpr Time kLoopPass = kMicrosecond;
   // What a firmware service call takes besides the port accesses it makes: INT, the
@@ -159,19 +162,21 @@ class Machine {
   // interrupts they raise come in. The common case (no timer due, inside the time the
   // host has allowed) is one addition and two compares.
   void pass(Time dt) {
-    Time t = sched.now + dt;
-    if (t < sched.next_time() && free_to(t)) sched.now = t;
+    Time t = now() + dt;
+    if (t < sched.next_time() && free_to(t)) move_clock(t);
     else run_timers_until(t);
     deliver_interrupts();
   }
   // Moves the clock to `t`, firing every timer due by then; stops short of `t` when
   // `pace` brings host input, which it takes there.
   void advance_to(Time t) {
-    if (t < sched.next_time() && free_to(t)) sched.now = std::max(sched.now, t);
+    if (t < sched.next_time() && free_to(t)) move_clock(std::max(now(), t));
     else run_timers_until(t);
   }
   // Whether the clock may reach `t` without asking the host.
   bool free_to(Time t) const { return t < paced_until_ || !pace; }
+  // Every move of the clock but a held read's (Clock::answer, which moves it as in() would).
+  void move_clock(Time t) { clock_.now_ = t; }
   void run_timers_until(Time t);
   void take_interrupts();
   std::uint8_t read(std::uint16_t port);
@@ -181,10 +186,9 @@ class Machine {
   static inline Machine* current_ = nullptr;
 
   Config cfg_;
-  // The last read, while the device says it holds: a polling loop's repeats are
-  // answered here (and by pc::inportb), each at its bus time.
-  detail::HeldRead held_{.now = &sched.now, .next_timer = &sched.known_next_time(), .cost = &port_cost,
-                         .accesses = &port_accesses};
+  // The clock, with the last read while the device says it holds: a polling loop's
+  // repeats are answered by in() and by pc::inportb, each at its bus time.
+  Clock clock_;
   // The host's last `free_until`: the clock runs up to it without calling `pace`.
   Time paced_until_ = 0;
   int depth_ = 0;

@@ -28,7 +28,7 @@ void setvect(std::uint8_t n, FarPtr handler) {
 }
 
 std::uint8_t* detail::run_memory = nullptr;
-detail::HeldRead* detail::run_held = nullptr;
+Clock* detail::run_clock = nullptr;
 void detail::no_run() { throw std::logic_error("no program run is under way"); }
 
 FarPtr handler_address(void (*handler)()) {

@@ -1,4 +1,5 @@
 #include "pc/program.h"
+#include "pc/run.h"
 
 #include <algorithm>
 #include <cstring>
@@ -32,18 +33,18 @@ void StartValues::keep(void* global, std::size_t size) {
 }
 
 Run::Run(Machine& m)
-    : previous_(Machine::current_), previous_memory_(detail::run_memory), previous_held_(detail::run_held) {
+    : previous_(Machine::current_), previous_memory_(detail::run_memory), previous_clock_(detail::run_clock) {
   if (previous_ && previous_ != &m) throw std::logic_error("a run on another machine is under way");
   Machine::current_ = &m;
   detail::run_memory = m.mem.data();
-  detail::run_held = &m.held_;
+  detail::run_clock = &m.clock_;
   for (const KeptValue& k : kept_values()) std::memcpy(k.global, k.bytes.data(), k.bytes.size());
 }
 
 Run::~Run() {
   Machine::current_ = previous_;
   detail::run_memory = previous_memory_;
-  detail::run_held = previous_held_;
+  detail::run_clock = previous_clock_;
 }
 
 FarPtr image_place(const void* data, std::size_t n, unsigned phase) {

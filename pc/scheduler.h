@@ -4,12 +4,15 @@
 #include <functional>
 #include <limits>
 
+#include "pc/clock.h"
 #include "pc/types.h"
 
 namespace pc {
 
 class Scheduler {
  public:
+  explicit Scheduler(const Clock& clock) : clock_(clock) {}
+
   class Timer {
    public:
     Timer(Scheduler& owner, std::function<void()> action) : fire(std::move(action)), owner_(owner) {}
@@ -36,9 +39,11 @@ class Scheduler {
   // it: a caller that finds a time below it knows without asking that no timer is due.
   const Time& known_next_time() const { return known_next_; }
 
-  Time now = 0;
+  // The machine's clock, which it alone moves.
+  Time now() const { return clock_.now(); }
 
  private:
+  const Clock& clock_;
   Timer* find_earliest();
   std::deque<Timer> timers_;
   static constexpr Time kUnknown = std::numeric_limits<Time>::min();

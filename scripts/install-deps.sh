@@ -8,7 +8,7 @@ packages=(
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
   sox xvfb xauth
-  dpkg-dev man-db desktop-file-utils
+  dpkg-dev man-db desktop-file-utils lintian appstream
 )
 missing=()
 for p in "${packages[@]}"; do

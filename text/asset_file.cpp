@@ -1,5 +1,9 @@
 #include "text/asset_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,15 +32,33 @@ std::string read_file(const std::string& path) {
   return text;
 }
 
-// The write counts only once the bytes are out of the buffer and the file is closed
-// (a full disk shows there).
+// The bytes go to a new file beside `path` that takes its name only once they are all
+// on the disk, so that a full disk or a stopped build never leaves half a file under
+// the name (and a reader sees the old file or the new one). A device or a pipe
+// (/dev/stdout) is written as it is.
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) failed("cannot write", path, errno);
+  struct stat st {};
+  const bool in_place = stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+  const std::string temp = in_place ? path : path + "." + std::to_string(getpid()) + ".tmp";
+  int fd = open(temp.c_str(), O_WRONLY | O_CLOEXEC | (in_place ? O_TRUNC : O_CREAT | O_EXCL), 0666);
+  if (fd < 0) failed("cannot write", path, errno);
   int err = 0;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fflush(f) != 0) err = errno;
-  if (std::fclose(f) != 0 && !err) err = errno;
-  if (err) failed("cannot write", path, err);
+  for (std::size_t done = 0; done < bytes.size() && !err;) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0)
+      done += std::size_t(n);
+    else if (n < 0 && errno != EINTR)
+      err = errno;
+    else if (n == 0)
+      err = EIO;
+  }
+  if (!err && !in_place && fsync(fd) != 0) err = errno;
+  if (close(fd) != 0 && !err) err = errno;
+  if (!err && !in_place && rename(temp.c_str(), path.c_str()) != 0) err = errno;
+  if (err) {
+    if (!in_place) unlink(temp.c_str());
+    failed("cannot write", path, err);
+  }
 }
 
 int build_asset(int argc, char** argv, std::vector<std::uint8_t> (*build)(std::string_view)) {

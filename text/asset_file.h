@@ -8,7 +8,8 @@ namespace tools {
 
 // The whole file; throws std::runtime_error when it cannot be read.
 std::string read_file(const std::string& path);
-// Throws std::runtime_error when it cannot be written.
+// Throws std::runtime_error when it cannot be written; the file under `path` is then
+// as it was (a device or a pipe is written as it is).
 void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes);
 // A builder's main: reads argv[1], turns it into bytes with `build`, writes argv[2].
 int build_asset(int argc, char** argv, std::vector<std::uint8_t> (*build)(std::string_view));

@@ -96,6 +96,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "fontconv: %s is not a PSF1 font with a Unicode table\n", argv[1]);
     return 1;
   }
+  if (font.height == 0) {
+    std::fprintf(stderr, "fontconv: %s has glyphs of no rows: there is no font to build\n", argv[1]);
+    return 1;
+  }
   std::map<int, int> by_byte = glyphs_by_byte(font);
   std::vector<std::uint8_t> out;
   int missing = 0;

@@ -19,6 +19,7 @@
 #include "host/midi/midi_devices.h"
 #include "pc/mpu401.h"
 #include "pc/opl2.h"
+#include "pc/run.h"
 #include "pc/vga_status.h"
 
 namespace host {

@@ -15,6 +15,7 @@ void record(int signal) { caught = signal; }
 }  // namespace
 
 void catch_stop_signals() {
+  caught = 0;  // a run starts with none, whatever stopped the one before it
   struct sigaction a {};
   a.sa_handler = record;
   sigemptyset(&a.sa_mask);

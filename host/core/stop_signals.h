@@ -7,6 +7,7 @@
 
 namespace host {
 
+// At the start of every run: none caught yet.
 void catch_stop_signals();
 // The signal that asked the run to stop, or 0.
 int stop_signal();

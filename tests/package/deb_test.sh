@@ -3,7 +3,8 @@
 # into a scratch root of its own (its own dpkg database, so that it neither waits for
 # nor disturbs this machine's), runs each program from PATH (headless, with a video, in a
 # window on SDL's dummy display, with General MIDI), shows the manual pages, validates
-# the desktop entries, and removes the package without leftovers.
+# the desktop and AppStream entries, runs lintian, and removes the package without
+# leftovers.
 # It builds the package twice to see that the same sources give the same bytes.
 set -euo pipefail
 build=$1
@@ -22,18 +23,30 @@ deb=${debs[0]}
 cmp -s "$deb" "$scratch/cpack2/$(basename "$deb")" || fail "two builds of the package differ"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, the same twice"
 
-# what it holds: the programs, the modules they load (the window, the synthesizer, the
-# video encoding), their pages, desktop entries and icons, nothing else
+# what it holds: the programs (games, in /usr/games), the modules they load (the window,
+# the synthesizer, the video encoding), their pages, desktop entries, AppStream entries
+# and icons, the copyright and the changelog, nothing else
 expected=$({ for m in window synth video; do echo "./usr/lib/dosintros/$m.so"; done
 for p in textmenu snowfall wavetext; do
-  echo "./usr/bin/$p"
+  echo "./usr/games/$p"
   echo "./usr/share/man/man1/$p.1.gz"
   echo "./usr/share/applications/$p.desktop"
+  echo "./usr/share/metainfo/example.c_seed_3daf0236.$p.metainfo.xml"
   for s in 48 128 256; do echo "./usr/share/icons/hicolor/${s}x${s}/apps/$p.png"; done
-done; } | sort)
+done
+echo ./usr/share/doc/dosintros/copyright
+echo ./usr/share/doc/dosintros/changelog.gz; } | sort)
 files=$(dpkg-deb --fsys-tarfile "$deb" | tar -t | grep -v '/$' | sort)
 [ "$files" = "$expected" ] || { diff <(echo "$expected") <(echo "$files") || true; fail "the package's files"; }
 [ "$(dpkg-deb -f "$deb" Package)" = dosintros ] || fail "package name"
+# no maintainer scripts: the modules are no library for ldconfig, and nothing keeps the
+# package known to dpkg after a remove
+dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -E 'post|pre' && fail "maintainer scripts in the package"
+# lintian, pedantic: no error and no warning (only notes)
+command -v lintian >/dev/null || fail "no lintian (./scripts/install-deps.sh)"
+lintian --fail-on error,warning -I --pedantic "$deb" >"$scratch/lintian.log" 2>&1 ||
+  { cat "$scratch/lintian.log"; fail "lintian"; }
+echo "lintian -I --pedantic: $(grep -c '^[EW]:' "$scratch/lintian.log" || true) errors or warnings, $(grep -c '^[IP]:' "$scratch/lintian.log" || true) notes"
 
 # what it needs: the libraries found (SDL2, AdPlug, FluidSynth, libsoxr, FFmpeg, ...), the
 # SoundFont named; each satisfied on this machine
@@ -61,6 +74,16 @@ soundfont=$(zcat "$scratch/unpacked/usr/share/man/man1/textmenu.1.gz" | grep -oE
 owner=$(dpkg -S "$(realpath "$soundfont")" | cut -d: -f1)
 [[ ", $depends," == *", $owner,"* || ", $depends," == *", $owner "* ]] || fail "$soundfont comes with $owner, which Depends lacks"
 echo "depends: $depends"
+# the pages' FILES name the modules where the package puts them
+for p in textmenu snowfall wavetext; do
+  modules=$(zcat "$scratch/unpacked/usr/share/man/man1/$p.1.gz" | sed -n 's/^\.I \(.*\.so\)$/\1/p')
+  [ "$(echo "$modules" | wc -w)" -eq 3 ] || fail "$p.1 names not three modules: $modules"
+  for m in $modules; do [ -f "$scratch/unpacked$m" ] || fail "$p.1 names $m, which the package lacks"; done
+done
+# the AppStream entries, with the desktop entries they launch
+command -v appstreamcli >/dev/null || fail "no appstreamcli (./scripts/install-deps.sh)"
+appstreamcli validate-tree --pedantic --no-net "$scratch/unpacked" >"$scratch/appstream.log" 2>&1 ||
+  { cat "$scratch/appstream.log"; fail "appstreamcli validate-tree"; }
 
 # install into the scratch root
 root=$scratch/root
@@ -70,9 +93,9 @@ dpkg_root() { dpkg --root="$root" --force-not-root --force-script-chrootless "$@
 dpkg_root --force-depends -i "$deb" >"$scratch/install.log" 2>&1 || { cat "$scratch/install.log"; fail "dpkg -i"; }
 [ "$(dpkg-query --root="$root" -W -f='${Status}' dosintros)" = "install ok installed" ] || fail "not installed"
 
-export PATH="$root/usr/bin:$PATH" XDG_CONFIG_HOME="$scratch/config"
+export PATH="$root/usr/games:$PATH" XDG_CONFIG_HOME="$scratch/config"
 for p in textmenu snowfall wavetext; do
-  [ "$(command -v $p)" = "$root/usr/bin/$p" ] || fail "$p is not the installed one on PATH"
+  [ "$(command -v $p)" = "$root/usr/games/$p" ] || fail "$p is not the installed one on PATH"
   status=0
   (cd "$scratch" && $p --headless --until=3 --screenshot=exit:"$p.png" >/dev/null) || status=$?
   [ $status -eq 124 ] || fail "$p --headless --until=3: exit status $status"
@@ -102,10 +125,11 @@ for p in textmenu snowfall wavetext; do
 done
 echo "installed; ran textmenu, snowfall, wavetext from PATH, in a window and with a video too; pages and desktop entries good"
 
-# remove: nothing of the package stays, not even an empty folder of its own
-dpkg_root --purge dosintros >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "dpkg --purge"; }
+# remove (not purge): nothing of the package stays, not even an empty folder of its own,
+# and dpkg forgets it (no "rc": no configuration and no scripts to keep)
+dpkg_root --remove dosintros >"$scratch/remove.log" 2>&1 || { cat "$scratch/remove.log"; fail "dpkg --remove"; }
 left=$(cd "$root" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg*')
 [ -z "$left" ] || fail "left after removal: $left"
-[ -z "$(dpkg-query --root="$root" -W -f='${Status}' dosintros 2>/dev/null | grep installed || true)" ] ||
-  fail "still listed as installed"
+status=$(dpkg-query --root="$root" -W -f='${db:Status-Abbrev}' dosintros 2>/dev/null || true)
+[ -z "$status" ] || [ "$status" = "un " ] || fail "dpkg still knows the package after the remove: '$status'"
 echo "removed without leftovers"

@@ -4,38 +4,22 @@
 #pragma once
 #include <cstdint>
 
+#include "pc/clock.h"
 #include "pc/regs.h"
 #include "pc/types.h"
 
 namespace pc {
 
 namespace detail {
-// The last port read of the run's machine, while it holds (PortDevice::read_holds_until):
-// a polling loop's repeats are answered inline, each at its bus time, until the hold
-// ends or a timer is due; then the machine takes the read.
-struct HeldRead {
-  std::uint16_t port = 0;
-  std::uint8_t value = 0;
-  Time until = 0;  // the read holds, and the host need not be asked, before then
-  // the machine's clock, its next timer, bus time and count of accesses
-  Time* now;
-  const Time* next_timer;
-  const Time* cost;
-  std::uint64_t* accesses;
-};
-extern HeldRead* run_held;  // set by pc::Run
+extern Clock* run_clock;  // the clock of the run's machine (pc::Run)
 std::uint8_t machine_in(std::uint16_t port);
 }  // namespace detail
 
+// A repeated read of a port whose value holds is answered by the run's clock, at its bus
+// time; every other read goes to the machine.
 inline std::uint8_t inportb(std::uint16_t port) {
-  if (detail::HeldRead* h = detail::run_held; h && port == h->port) {
-    Time t = *h->now + *h->cost;
-    if (t < h->until && t < *h->next_timer) {
-      *h->now = t;
-      ++*h->accesses;
-      return h->value;
-    }
-  }
+  std::uint8_t value;
+  if (Clock* c = detail::run_clock; c && c->answer(port, value)) return value;
   return detail::machine_in(port);
 }
 void outportb(std::uint16_t port, std::uint8_t v);

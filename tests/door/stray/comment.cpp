@@ -1,0 +1,2 @@
+// A comment inside the directive.
+#include /* the keyboard */ "pc/keyboard.h"

@@ -1,0 +1,2 @@
+// A header of another extension that takes one of pc/ in.
+#include "peek.hpp"

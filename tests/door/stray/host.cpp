@@ -1,0 +1,2 @@
+// A front end's header, which takes the machine in.
+#include "host/core/session.h"

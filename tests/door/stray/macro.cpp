@@ -1,0 +1,3 @@
+// The header named through a macro.
+#define STRAY "../../../pc/scheduler.h"
+#include STRAY

@@ -1,0 +1,2 @@
+// Another program's header: a program reaches only its own, the runtime's and the players'.
+#include "textmenu/textmenu.h"

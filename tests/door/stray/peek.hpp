@@ -1,0 +1,3 @@
+// Takes the scheduler in for header_chain.cpp.
+#pragma once
+#include "../../../pc/scheduler.h"
