@@ -107,16 +107,10 @@ void Session::start_video(const std::string& path, std::uint64_t first_frame, bo
 
 void Session::toggle_recording() {
   if (video_) {
-    auto slot = std::find_if(captures_.begin(), captures_.end(), [this](const Slot& s) { return s.capture.get() == video_; });
-    VideoFile* v = video_;
+    // the encoding finishes on its own thread; the run's end waits for it and reports
+    // what went wrong
+    video_->finish_later(true);
     video_ = nullptr;
-    try {
-      v->finish(machine_->vga->render());
-      std::fprintf(stderr, "%s: %llu frames\n", v->path().c_str(), static_cast<unsigned long long>(v->frames_written()));
-    } catch (const CaptureError& e) {
-      if (!slot->failed) failed(e.what());
-    }
-    captures_.erase(slot);
     return;
   }
   std::string file = numbered_file(program_.name, options_.video_file.ends_with(".mkv") ? ".mkv" : ".mp4");

@@ -15,8 +15,10 @@ namespace host {
 
 namespace {
 
-// The encoding runs on a thread of its own, a few frames (with their sound) behind.
-constexpr std::size_t kQueuedJobs = 32;
+// The encoding runs on a thread of its own, a few frames (with their sound) behind;
+// one started during a run, half a second behind at most, so that the machine goes on
+// while the encoder starts and catches up.
+constexpr std::size_t kQueuedJobs = 32, kQueuedJobsLater = 160;
 
 }  // namespace
 
@@ -29,7 +31,7 @@ VideoFile::VideoFile(const std::string& path, const VideoShape& shape, const pc:
                  m.audio->frames_done(), m.config().sample_rate};
   if (!later) e_ = open_video_encoder(r);
   if (progress) progress_.emplace(path);
-  queue_.emplace(kQueuedJobs);
+  queue_.emplace(later ? kQueuedJobsLater : kQueuedJobs);
   if (later) queue_->give([this, r] {
     try {
       e_ = open_video_encoder(r);
@@ -87,11 +89,11 @@ void VideoFile::sound(const std::int16_t* lr, std::size_t frames) {
   });
 }
 
-void VideoFile::finish(const pc::Frame&) {
+void VideoFile::finish_later(bool say_frames) {
   if (finished_) return;
   finished_ = true;
   std::uint64_t last = machine_.vga->frames_displayed();
-  queue_->give([this, last] {
+  queue_->give([this, last, say_frames] {
     if (dropped()) return;
     if (failed_.load(std::memory_order_relaxed)) {
       e_->close_after_failure();
@@ -99,6 +101,7 @@ void VideoFile::finish(const pc::Frame&) {
     }
     try {
       e_->finish(last);
+      if (say_frames) std::fprintf(stderr, "%s: %llu frames\n", path_.c_str(), static_cast<unsigned long long>(e_->frames_written()));
     } catch (const VideoError& err) {
       error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
       failed_.store(true, std::memory_order_release);
@@ -106,6 +109,12 @@ void VideoFile::finish(const pc::Frame&) {
     }
     frames_.store(e_->frames_written(), std::memory_order_relaxed);
   });
+}
+
+void VideoFile::finish(const pc::Frame&) {
+  if (drained_) return;
+  drained_ = true;
+  finish_later(false);
   queue_->drain();
   if (progress_) {
     std::error_code ec;

@@ -57,6 +57,10 @@ class VideoFile : public Capture {
   // Throws CaptureError when the file could not be written to the end (what was
   // written before stays playable). Closes the file in any case; once only.
   void finish(const pc::Frame& last) override;
+  // The same, without waiting for the encoding to get there (which says the frames
+  // written on stderr when `say_frames`); finish() then waits for it and throws what
+  // went wrong.
+  void finish_later(bool say_frames);
 
   const std::string& path() const { return path_; }
   // The file could not be started (a `later` one): nothing goes to it.
@@ -79,7 +83,7 @@ class VideoFile : public Capture {
   VideoShape shape_;
   std::uint64_t first_frame_;
   std::atomic<std::uint64_t> frames_{0}, bytes_{0};
-  bool finished_ = false;
+  bool finished_ = false, drained_ = false;
   mutable PictureWatch watch_;
   mutable std::uint64_t asked_ = 0;  // the frame wants() looked at last, and its answer
   mutable bool answer_ = false;

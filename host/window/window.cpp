@@ -274,7 +274,8 @@ void Window::set_fullscreen(bool on) {
   if (managed_) {
     SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   } else if (on != covering_) {
-    // no manager grants a full screen: the window covers the display itself, unframed
+    // no manager grants a full screen (nor frames a window): the window covers the
+    // display itself
     if (on) {
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
       SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
@@ -283,7 +284,6 @@ void Window::set_fullscreen(bool on) {
       place_on_x(screen);
       SDL_RaiseWindow(window_);
     } else {
-      SDL_SetWindowBordered(window_, SDL_TRUE);
       place_on_x(windowed_);
     }
     covering_ = on;
