@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libx11-dev libpulse-dev libadplug-dev libfluidsynth-dev libglib2.0-dev libsoxr-dev libasound2-dev libpng-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
-  sox xvfb xauth
+  sox xvfb xauth xdotool
   dpkg-dev man-db desktop-file-utils lintian appstream
 )
 missing=()

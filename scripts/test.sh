@@ -10,4 +10,9 @@ cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure --timeout 300 -j"$jobs"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$jobs"
+# Leaks fail a test, but for those of libraries we do not build (tests/lsan.supp). The
+# virtual displays have no GLX: Mesa's software GL driver, which SDL loads to try it,
+# leaks as it is unloaded again, where LeakSanitizer can name no library to suppress
+# (on such a display the window draws on its surface in either case).
+ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
+  TEST_XVFB_OPTIONS="-extension GLX" ctest --test-dir build-sanitize --output-on-failure --timeout 600 -j"$jobs"

@@ -18,7 +18,8 @@ namespace host {
 // picture memory. Throws std::runtime_error when it cannot be written.
 void write_screenshot(const pc::Frame& f, const std::string& file);
 
-// Throws std::runtime_error when a file cannot be created (nothing has run yet).
+// Throws OptionError when a capture cannot be made (nothing has run yet): a file that
+// cannot be created, a folder that is missing, a frame folder another run writes.
 std::vector<std::unique_ptr<Capture>> make_captures(const Options& o, unsigned sample_rate);
 
 // --screenshot: at a moment (the last frame displayed by then) or at exit.
@@ -36,16 +37,24 @@ class Screenshots : public Capture {
   std::vector<std::string> exit_shots_;
 };
 
-// --frames: every displayed frame as DIR/000001.png, ...
+// The file a run writing a frame folder holds locked, while it writes there.
+constexpr char kFrameLock[] = ".lock";
+
+// --frames: every displayed frame as DIR/000001.png, ...; a folder another run is
+// writing is refused (OptionError).
 class FrameFolder : public Capture {
  public:
   explicit FrameFolder(const std::string& dir);
+  ~FrameFolder() override;
+  FrameFolder(const FrameFolder&) = delete;
+  FrameFolder& operator=(const FrameFolder&) = delete;
   bool wants(std::uint64_t) const override { return true; }
   void frame(const pc::Frame& f) override;
-  void finish(const pc::Frame&) override {}
+  void finish(const pc::Frame&) override;  // lets the folder go
 
  private:
   std::string dir_;
+  int lock_ = -1;
 };
 
 }  // namespace host

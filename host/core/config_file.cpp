@@ -1,12 +1,14 @@
 #include "host/core/config_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "host/core/options.h"
+#include "host/core/small_file.h"
 
 namespace host {
 
@@ -32,10 +34,12 @@ std::string config_path(const char* xdg_config_home, const char* home) {
 std::string default_config_path() { return config_path(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME")); }
 
 std::vector<ConfigLine> read_config(const std::string& path, bool must_exist) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (errno == ENOENT && !must_exist) return {};
-    throw OptionError(path + ": cannot read: " + std::strerror(errno));
+  if (!must_exist && access(path.c_str(), F_OK) != 0 && errno == ENOENT) return {};
+  std::istringstream in;
+  try {
+    in.str(read_small_file(path));
+  } catch (const std::runtime_error& e) {
+    throw OptionError(path + ": cannot read: " + e.what());
   }
   std::vector<ConfigLine> lines;
   std::string text;
@@ -49,7 +53,6 @@ std::vector<ConfigLine> read_config(const std::string& path, bool must_exist) {
     if (key.empty()) throw OptionError(path + ":" + std::to_string(n) + ": expected key = value");
     lines.push_back({n, std::string(key), std::string(trim(line.substr(eq + 1)))});
   }
-  if (in.bad()) throw OptionError(path + ": cannot read: " + std::strerror(errno));
   return lines;
 }
 

@@ -3,14 +3,17 @@
 #include <charconv>
 
 #include "host/core/config_file.h"
-#include "text/asset_file.h"
+#include "host/core/file_ending.h"
+#include "host/core/small_file.h"
 #include "text/excerpt.h"
 
 namespace host {
 
 namespace {
 
-constexpr std::size_t kMaxTail = 126;  // what fits in the PSP after its length byte
+// The PSP's tail holds a length byte, then at most 127 bytes: the characters and the
+// carriage return that ends them.
+constexpr std::size_t kMaxTail = 126;
 // An .mp4's size: even sides (yuv420p), up to 8K.
 constexpr int kMinVideoSide = 64, kMaxVideoWidth = 7680, kMaxVideoHeight = 4320;
 
@@ -26,9 +29,9 @@ std::optional<T> parse_number(std::string_view s, T lo, T hi) {
 // missing one, never taken as an empty script.
 std::string read_script_file(const std::string& path) {
   try {
-    return tools::read_file(path);
+    return read_small_file(path);
   } catch (const std::runtime_error& e) {
-    throw OptionError("--keys: " + std::string(e.what()));
+    throw OptionError("--keys: cannot read " + path + ": " + e.what());
   }
 }
 
@@ -37,7 +40,7 @@ Screenshot parse_screenshot(std::string_view v) {
   std::optional<When> when = colon == std::string_view::npos ? std::nullopt : parse_when(v.substr(0, colon), true);
   std::string file(when ? v.substr(colon + 1) : "");
   if (file.empty()) throw OptionError("--screenshot: expected WHEN:FILE, got '" + tools::excerpt(v) + "'");
-  if (!file.ends_with(".png") && !file.ends_with(".txt") && !file.ends_with(".bin"))
+  if (!has_ending(file, ".png") && !has_ending(file, ".txt") && !has_ending(file, ".bin"))
     throw OptionError("--screenshot: " + tools::excerpt(file) + " does not end in .png, .txt or .bin");
   return {*when, file};
 }
@@ -80,6 +83,7 @@ bool apply(Options& o, std::string_view name, std::optional<std::string_view> va
   } else if (name == "wav") {
     o.wav_file = need("FILE");
   } else if (name == "video") {
+    if (!o.video_file.empty()) throw OptionError(shown + " given twice: a run records one video");
     o.video_file = need("FILE");
     if (!is_video_file(o.video_file)) throw bad("expected a file ending in .mkv (lossless) or .mp4");
   } else if (name == "video-size") {
@@ -168,6 +172,7 @@ void apply_config(Options& o, const std::string& path, bool must_exist) {
     if (!settable(c.key)) throw OptionError(where + "unknown key '" + tools::excerpt(c.key) + "' (the file takes " + settable_names() + ")");
     try {
       apply_setting(o, c.key, c.value, c.key);
+      o.set_in_file[c.key] = path + ":" + std::to_string(c.line);
     } catch (const OptionError& e) {
       throw OptionError(where + e.what());
     }
@@ -233,18 +238,45 @@ Options parse_options(const std::vector<std::string>& args, const std::string& d
     std::string shown = "--" + std::string(w.name);
     if (!apply_setting(o, w.name, w.value, shown))
       throw OptionError("unknown option " + tools::excerpt(shown) + " (see --help)");
+    o.set_in_file.erase(std::string(w.name));
   }
-  if (o.video.width && o.video_file.ends_with(".mkv"))
+  if (o.video_file.empty())
+    for (const char* shape : {"video-size", "video-fps"})
+      for (const Word& w : words)
+        if (w.name == shape) throw OptionError("--" + std::string(shape) + " is for a --video file, and none is given");
+  if (o.video.width && has_ending(o.video_file, ".mkv"))
     throw OptionError("--video-size: a .mkv keeps every VGA pixel in its own " + std::to_string(kArchiveWidth) + "x" +
                       std::to_string(kArchiveHeight) + " frame; the size is for .mp4");
   for (; i < args.size(); ++i) o.command_tail += " " + args[i];
   if (o.command_tail.size() > kMaxTail)
-    throw OptionError("the DOS command line is longer than " + std::to_string(kMaxTail) + " characters");
+    throw OptionError("the DOS command line takes " + std::to_string(o.command_tail.size()) +
+                      " characters with the blank before it; DOS holds " + std::to_string(kMaxTail));
   return o;
 }
 
-std::string usage(const std::string& program, const std::string& default_config) {
-  return "usage: " + program + R"( [OPTIONS] [--] [DOS ARGUMENTS...]
+std::string named(const Options& o, const std::string& key) {
+  auto at = o.set_in_file.find(key);
+  return at == o.set_in_file.end() ? "--" + key : at->second + ": " + key;
+}
+
+// `text` in lines of at most 80 columns, each after `indent`.
+std::string wrapped(const std::string& text, const std::string& indent = "") {
+  std::string out, line = indent;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = std::min(text.find(' ', at), text.size());
+    std::string word = text.substr(at, end - at);
+    if (line.size() > indent.size() && line.size() + 1 + word.size() > 80) out += line + "\n", line = indent;
+    line += (line.size() > indent.size() ? " " : "") + word;
+    at = end + 1;
+  }
+  return out + line + "\n";
+}
+
+std::string usage(const std::string& program, const About& about, const std::string& default_config) {
+  std::string head = wrapped(program + ": " + about.what + ", on a virtual PC of its own (the manual: man " + program + ").");
+  if (!about.keys.empty()) head += wrapped("Its keys: " + about.keys + ".");
+  if (!about.dos_arguments.empty()) head += wrapped("DOS arguments: " + about.dos_arguments + ".");
+  return head + "usage: " + program + R"( [OPTIONS] [--] [DOS ARGUMENTS...]
   --headless             no window, no sound device; as fast as possible, reproducible
   --scale=N              window size as N times the 4:3 picture (default 1)
   --fullscreen           start full screen (Alt+Enter toggles)
@@ -256,8 +288,7 @@ std::string usage(const std::string& program, const std::string& default_config)
   --frames=DIR           every displayed frame as DIR/000001.png, ...
   --wav=FILE             the sound output (48 kHz, 16-bit stereo)
   --video=FILE           frames and sound as .mkv (lossless: every pixel, FLAC) or
-                         .mp4 (H.264 + AAC, for sharing); in the window Alt+V starts
-                         and stops recording to PROGRAM-001.mp4, -002, ...
+                         .mp4 (H.264 + AAC, for sharing)
   --video-size=WxH       the .mp4's size (default 1440x1080; the 4:3 picture centred)
   --video-fps=N          N frames a second, each the frame on screen at its moment
                          (default: every displayed frame, at the VGA's 70.086 Hz)
@@ -275,7 +306,7 @@ std::string usage(const std::string& program, const std::string& default_config)
   --help, --version
 Window keys, the PC never sees them: Pause pauses (again: goes on), Ctrl+F5 saves a
 screenshot as PROGRAM-NNN.png, Ctrl+F6 starts or stops recording the sound to
-PROGRAM-NNN.wav, Alt+V starts or stops recording a video to PROGRAM-NNN.mp4,
+PROGRAM-NNN.wav, Alt+V a video to PROGRAM-NNN.mp4 (.mkv after --video=X.mkv),
 Ctrl+F8 mutes, Alt+Enter toggles full screen. All start off.
 Config file: `key = value` lines with the values the options take, for the keys
   )" + settable_names() + R"(

@@ -3,6 +3,7 @@
 // make the DOS command tail.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -41,6 +42,8 @@ struct Options {
   std::string midi_port;
   std::vector<std::string> trace;  // devices whose port accesses go to stderr
   std::string command_tail;  // as DOS stores it: a blank, then the words; or empty
+  // The settings the config file made and the command line left: key -> "PATH:LINE".
+  std::map<std::string, std::string> set_in_file;
 };
 
 // A bad option or value; what() is the line to show.
@@ -54,10 +57,22 @@ struct OptionError : std::runtime_error {
 // read none. Throws OptionError; for the file's lines, what() names the file and line.
 Options parse_options(const std::vector<std::string>& args, const std::string& default_config = "");
 
+// How a message names where setting `key` came from: "--key", or "PATH:LINE: key".
+std::string named(const Options& o, const std::string& key);
+
 // "HH:MM:SS.hh" as hundredths of a second since midnight.
 std::optional<std::uint32_t> parse_clock(std::string_view text);
 
-// The options' summary, for --help; it says where the config file is looked for.
-std::string usage(const std::string& program, const std::string& default_config);
+// What --help says of a program before its options: what it is, its keys, its DOS
+// arguments, each a phrase that the help makes a sentence of.
+struct About {
+  std::string what;           // "a mode 13h intro ..."
+  std::string keys;           // "Esc leaves ..."
+  std::string dos_arguments;  // "-nosound (no music), ..."
+};
+
+// The help: what the program is, its keys and DOS arguments, the options, the window's
+// keys, and where the config file is looked for.
+std::string usage(const std::string& program, const About& about, const std::string& default_config);
 
 }  // namespace host

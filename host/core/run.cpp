@@ -1,5 +1,6 @@
 #include "host/core/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -27,7 +28,7 @@ int run_in_window(const Options& o, const pc::Program& p) {
 
 }  // namespace
 
-int run(int argc, char** argv, const pc::Program& program) {
+int run(int argc, char** argv, const pc::Program& program, const About& about) {
   std::string self = argc > 0 ? argv[0] : program.name;
   if (std::size_t slash = self.rfind('/'); slash != std::string::npos) self.erase(0, slash + 1);
   const std::string config = default_config_path();
@@ -39,7 +40,7 @@ int run(int argc, char** argv, const pc::Program& program) {
     return kStatusUsage;
   }
   if (o.help) {
-    std::fputs(usage(self, config).c_str(), stdout);
+    std::fputs(usage(self, about, config).c_str(), stdout);
     return flush_stdout(self) ? 0 : kStatusHostError;
   }
   if (o.version) {
@@ -47,6 +48,9 @@ int run(int argc, char** argv, const pc::Program& program) {
     return flush_stdout(self) ? 0 : kStatusHostError;
   }
   catch_stop_signals();
+  // a closed pipe on the standard output or stderr is a write error like a full disk:
+  // the run goes on and finishes its captures, and its status says so
+  signal(SIGPIPE, SIG_IGN);
   try {
     return o.headless ? run_headless(o, program) : run_in_window(o, program);
   } catch (const OptionError& e) {  // a capture that cannot be made, found before the run

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "host/core/captures.h"
+#include "host/core/file_ending.h"
 #include "host/core/standard_output.h"
 #include "host/core/stop_signals.h"
 #include "pc/assemble.h"
@@ -17,6 +18,7 @@
 #include "pc/dos_prompt.h"
 #include "host/core/key_script.h"
 #include "host/midi/midi_devices.h"
+#include "host/midi/soundfont_file.h"
 #include "pc/mpu401.h"
 #include "pc/opl2.h"
 #include "pc/run.h"
@@ -53,6 +55,18 @@ void trace_devices(pc::Machine& m, const std::vector<std::string>& names) {
   }
 }
 
+// The MIDI OUT's device is the user's choice: one that cannot be opened is found before
+// the run, as a bad option is.
+void check_midi_out(const Options& o) {
+  if (!o.midi_port.empty()) {
+    if (std::string fault = midi_port_fault(o.midi_port); !fault.empty())
+      throw OptionError(named(o, "midi-port") + ": " + fault);
+  } else if (!o.soundfont.empty()) {
+    if (std::string fault = soundfont_fault(o.soundfont); !fault.empty())
+      throw OptionError(named(o, "soundfont") + ": " + o.soundfont + ": " + fault);
+  }
+}
+
 double cpu_seconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
@@ -61,8 +75,13 @@ double cpu_seconds() {
 
 }  // namespace
 
-std::string numbered_file(std::string program, const std::string& ending) {
+std::string command_name(std::string program) {
   for (char& c : program) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return program;
+}
+
+std::string numbered_file(std::string program, const std::string& ending) {
+  program = command_name(program);
   for (int n = 1;; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", n);
@@ -73,7 +92,8 @@ std::string numbered_file(std::string program, const std::string& ending) {
 }
 
 Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
-    : options_(o), program_(p), machine_(std::make_unique<pc::Machine>(config_for(o, p, clock))) {
+    : options_(o), program_(p), name_(command_name(p.name)), machine_(std::make_unique<pc::Machine>(config_for(o, p, clock))) {
+  check_midi_out(o);
   pc::Machine& m = *machine_;
   pc::assemble(m);
   m.on_stdout = write_stdout;
@@ -100,7 +120,8 @@ void Session::add_capture(std::unique_ptr<Capture> c) {
 }
 
 void Session::start_video(const std::string& path, std::uint64_t first_frame, bool later) {
-  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless, later);
+  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless,
+                                       later ? name_ : std::string());
   video_ = v.get();
   captures_.push_back({std::move(v)});
 }
@@ -109,19 +130,19 @@ void Session::toggle_recording() {
   if (video_) {
     // the encoding finishes on its own thread; the run's end waits for it and reports
     // what went wrong
-    video_->finish_later(true);
+    video_->finish_later(machine_->vga->render(), name_);
     video_ = nullptr;
     return;
   }
-  std::string file = numbered_file(program_.name, options_.video_file.ends_with(".mkv") ? ".mkv" : ".mp4");
+  std::string file = numbered_file(program_.name, has_ending(options_.video_file, ".mkv") ? ".mkv" : ".mp4");
   // from the next frame on: the sound of its start is still to come
   std::uint64_t next = pc::vga_beam::beam_at(machine_->now()).frame + 1;
   try {
     start_video(file, next, true);  // the encoder starts on its own thread
     hook_sound();
-    std::fprintf(stderr, "recording to %s\n", file.c_str());
+    std::fprintf(stderr, "%s: recording to %s\n", name_.c_str(), file.c_str());
   } catch (const VideoError& e) {
-    std::fprintf(stderr, "%s: not recording: %s\n", program_.name, e.what());
+    std::fprintf(stderr, "%s: not recording: %s\n", name_.c_str(), e.what());
   }
 }
 
@@ -188,7 +209,7 @@ void Session::sound(const std::int16_t* lr, std::size_t frames) {
 }
 
 void Session::failed(const std::string& what) {
-  std::fprintf(stderr, "%s: %s\n", program_.name, what.c_str());
+  std::fprintf(stderr, "%s: %s\n", name_.c_str(), what.c_str());
   if (!status_stands_) status_ = kStatusHostError;
   status_stands_ = true;
 }
@@ -206,7 +227,7 @@ int Session::run() {
     status_stands_ = signalled_;
   } catch (const pc::MachineFault& fault) {
     std::fflush(stdout);  // what the program wrote comes first
-    std::fprintf(stderr, "%s: machine fault: %s\n", program_.name, fault.what());
+    std::fprintf(stderr, "%s: machine fault: %s\n", name_.c_str(), fault.what());
     status_ = kStatusFault;
     status_stands_ = true;
   } catch (const std::exception& e) {  // a capture that failed, the host out of memory, ...
@@ -244,7 +265,9 @@ void Session::run_on_at_prompt() {
 // screen as it is, whatever happened to the others.
 void Session::finish() {
   pc::Machine& m = *machine_;
-  if (!flush_stdout(program_.name) && !status_stands_) status_ = kStatusHostError;
+  // a closed pipe, a full disk: the standard output, or the trace on stderr, is lost
+  bool out_ok = flush_stdout(name_), err_ok = stderr_intact();
+  if ((!out_ok || !err_ok) && !status_stands_) status_ = kStatusHostError;
   try {
     m.audio->flush();
   } catch (const std::exception& e) {

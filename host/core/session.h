@@ -21,6 +21,9 @@
 
 namespace host {
 
+// The program's name as the command is typed: in lower case. Messages start with it.
+std::string command_name(std::string program);
+
 // program-001.ENDING (the name in lower case, as the command is), or the first number
 // not taken yet, in the current folder.
 std::string numbered_file(std::string program, const std::string& ending);
@@ -85,6 +88,7 @@ class Session {
 
   const Options& options_;
   const pc::Program& program_;
+  const std::string name_;  // command_name()
   std::unique_ptr<pc::Machine> machine_;
   std::vector<Slot> captures_;
   VideoFile* video_ = nullptr;  // the video under way, one of the captures

@@ -31,4 +31,6 @@ bool flush_stdout(const std::string& name) {
   return false;
 }
 
+bool stderr_intact() { return std::fflush(stderr) == 0 && !std::ferror(stderr); }
+
 }  // namespace host

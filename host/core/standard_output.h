@@ -11,5 +11,8 @@ void write_stdout(std::string_view bytes);
 // Flushes the standard output; after a write error says so on stderr, once, after
 // `name`, and returns false.
 bool flush_stdout(const std::string& name);
+// Flushes stderr; false once a write there has failed (a closed pipe): what went there
+// is lost, and nothing can say so.
+bool stderr_intact();
 
 }  // namespace host

@@ -60,14 +60,9 @@ std::array<std::uint8_t, kWavHeaderBytes> wav_header(unsigned rate, std::uint64_
   return h;
 }
 
-WavFile::WavFile(const std::string& path, unsigned rate) : path_(path), file_(std::fopen(path.c_str(), "wb")), rate_(rate) {
-  if (!file_) throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+WavFile::WavFile(const std::string& path, unsigned rate) : path_(path), out_(path), file_(out_.file()), rate_(rate) {
   auto h = wav_header(rate, 0);
   if (std::fwrite(h.data(), 1, h.size(), file_) != h.size()) fail(errno);
-}
-
-WavFile::~WavFile() {
-  if (file_) std::fclose(file_);
 }
 
 void WavFile::fail(int err) {
@@ -100,7 +95,8 @@ void WavFile::finish(const pc::Frame&) {
   if (size > kWavHeaderBytes + data && ftruncate(fileno(f), off_t(kWavHeaderBytes + data)) != 0 && !err) err = errno;
   auto h = wav_header(rate_, data);
   if ((std::fseek(f, 0, SEEK_SET) != 0 || std::fwrite(h.data(), 1, h.size(), f) != h.size()) && !err) err = errno;
-  if (std::fclose(f) != 0 && !err) err = errno;
+  // in place even after a failed write: the header describes what it holds
+  if (int placing = out_.place(); !err) err = placing;
   if (err) throw CaptureError("cannot write " + path_ + ": " + std::strerror(err));
 }
 

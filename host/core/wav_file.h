@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/core/capture.h"
+#include "host/core/file_in_place.h"
 
 namespace host {
 
@@ -20,9 +21,9 @@ std::array<std::uint8_t, kWavHeaderBytes> wav_header(unsigned rate, std::uint64_
 
 class WavFile : public Capture {
  public:
-  // Throws std::runtime_error when the file cannot be created.
+  // Throws std::runtime_error when the file cannot be created. The file is written
+  // under a temporary name and placed at `path` when finished (host/core/file_in_place.h).
   WavFile(const std::string& path, unsigned rate);
-  ~WavFile() override;
   WavFile(const WavFile&) = delete;
   WavFile& operator=(const WavFile&) = delete;
 
@@ -38,7 +39,8 @@ class WavFile : public Capture {
   [[noreturn]] void fail(int err);
 
   std::string path_;
-  std::FILE* file_;
+  FileInPlace out_;
+  std::FILE* file_;  // out_'s until finished
   unsigned rate_;
   bool failed_ = false;
 };

@@ -15,6 +15,8 @@ constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // with the first synthesizer of the process. Throws ModuleError (host/core/module.h) when
 // the module cannot be loaded.
 std::unique_ptr<pc::MidiOut> open_midi_synth(const std::string& soundfont, unsigned sample_rate);
+// Why MIDI cannot go to ALSA sequencer port `port` ("" when it can).
+std::string midi_port_fault(const std::string& port);
 // An ALSA sequencer port, "client:port" or a port name; throws std::runtime_error.
 std::unique_ptr<pc::MidiOut> open_midi_port(const std::string& port);
 

@@ -10,6 +10,9 @@ namespace host {
 
 namespace {
 
+// ALSA's own diagnostics ("ALSA lib seq_hw.c:...") would come on top of our line.
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
 class AlsaOut : public pc::MidiOut {
  public:
   explicit AlsaOut(const std::string& port) {
@@ -52,6 +55,24 @@ class AlsaOut : public pc::MidiOut {
 };
 
 }  // namespace
+
+std::string midi_port_fault(const std::string& port) {
+  snd_lib_error_set_handler(quiet);
+  snd_seq_t* seq = nullptr;
+  std::string fault;
+  if (snd_seq_open(&seq, "default", SND_SEQ_OPEN_OUTPUT, 0) < 0) {
+    fault = "no ALSA sequencer to send MIDI to";
+  } else {
+    snd_seq_addr_t at;
+    snd_seq_port_info_t* info;
+    snd_seq_port_info_alloca(&info);
+    if (snd_seq_parse_address(seq, &at, port.c_str()) < 0 || snd_seq_get_any_port_info(seq, at.client, at.port, info) < 0)
+      fault = "no ALSA sequencer port " + port + " (aconnect -o lists them)";
+    snd_seq_close(seq);
+  }
+  snd_lib_error_set_handler(nullptr);
+  return fault;
+}
 
 std::unique_ptr<pc::MidiOut> open_midi_port(const std::string& port) { return std::make_unique<AlsaOut>(port); }
 

@@ -12,26 +12,11 @@
 #include <vector>
 
 #include "host/midi/midi_devices.h"
+#include "host/midi/soundfont_file.h"
 
 namespace host {
 
 namespace {
-
-// Why `path` is no SoundFont 2 file ("" when it starts like one). Only such a file goes
-// to FluidSynth: it would hand anything else to its DLS reader, and that prints lines of
-// its own.
-std::string soundfont_fault(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::strerror(errno);
-  char head[12] = {};
-  std::size_t n = std::fread(head, 1, sizeof head, f);
-  int err = std::ferror(f) ? errno : 0;
-  std::fclose(f);
-  if (err) return std::strerror(err);
-  if (n < sizeof head || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0)
-    return "not a SoundFont 2 file";
-  return "";
-}
 
 void quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
@@ -58,7 +43,8 @@ class SynthOut : public pc::MidiOut {
       fluid_set_log_function(FLUID_ERR, fluid_default_log_function, nullptr);
     }
     if (!fault.empty())
-      std::fprintf(stderr, "MPU-401: SoundFont %s: %s; General MIDI stays silent\n", soundfont.c_str(), fault.c_str());
+      std::fprintf(stderr, "%s: MPU-401: SoundFont %s: %s; General MIDI stays silent\n", program_invocation_short_name,
+                   soundfont.c_str(), fault.c_str());
   }
   ~SynthOut() override {
     delete_fluid_synth(synth_);

@@ -35,6 +35,11 @@ constexpr int kKeyframeInterval = 70;
 // Fixed numbers of threads keep the bytes of a run the same on every machine.
 constexpr int kEncoderThreads = 8, kConversionThreads = 4;
 constexpr std::int64_t kAacBitRate = 192'000;
+// The .mp4 is for sharing: x264's quality 25 puts the busiest scene (wavetext's waves)
+// at about 10 Mbit/s, what sharing sites ask for at 1080 lines; quality 18 put it at
+// 25. A cap on the rate (x264's VBV) would let quieter scenes keep a higher quality,
+// but its encoder threads make the bytes differ from run to run.
+constexpr char kShareQuality[] = "25";
 
 std::string av_message(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -63,7 +68,7 @@ FramePtr new_frame() {
 
 struct Encoding : VideoEncoder {
   explicit Encoding(const VideoRequest& r)
-      : archive(std::string_view(r.path).ends_with(".mkv")),
+      : archive(r.archive),
         shape(r.shape),
         first_frame(r.first_frame),
         first_sample(r.first_sample),
@@ -143,7 +148,7 @@ struct Encoding : VideoEncoder {
       c->colorspace = AVCOL_SPC_BT709;
       c->color_range = AVCOL_RANGE_MPEG;
       av_opt_set(c->priv_data, "preset", kPreset, 0);
-      av_opt_set(c->priv_data, "crf", "18", 0);
+      av_opt_set(c->priv_data, "crf", kShareQuality, 0);
       av_opt_set(c->priv_data, "profile", "high", 0);
     }
     check(avcodec_open2(c, nullptr, nullptr), "the video encoder");
@@ -201,23 +206,24 @@ struct Encoding : VideoEncoder {
 
   int audio_frame_size() const { return audio->frame_size > 0 ? audio->frame_size : 4096; }
 
-  void open(const std::string& path, unsigned rate) {
+  // Writes to `path`; the messages call it `name`.
+  void open(const std::string& path, const std::string& name, unsigned rate) {
     if (!packet) throw VideoError("out of memory");
     av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
-    check(avformat_alloc_output_context2(&format, nullptr, archive ? "matroska" : "mp4", path.c_str()), path);
+    check(avformat_alloc_output_context2(&format, nullptr, archive ? "matroska" : "mp4", nullptr), name);
     format->flags |= AVFMT_FLAG_BITEXACT;  // no random identifiers or dates: a run gives the same bytes
     add_video();
     add_audio(rate);
     int code = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
-    if (code < 0) throw VideoError("cannot write " + path + ": " + av_message(code));
+    if (code < 0) throw VideoError("cannot write " + name + ": " + av_message(code));
     AVDictionary* options = nullptr;
     if (!archive) av_dict_set(&options, "movflags", "frag_keyframe+empty_moov+delay_moov+default_base_moof", 0);
     code = avformat_write_header(format, &options);
     av_dict_free(&options);
-    check(code, "cannot write " + path);
+    check(code, "cannot write " + name);
     header_written = true;
     avio_flush(format->pb);
-    check(format->pb->error, "cannot write " + path);
+    check(format->pb->error, "cannot write " + name);
   }
 
   // Every packet the encoder has ready goes to the file.
@@ -329,7 +335,12 @@ struct Encoding : VideoEncoder {
     if (format->pb) avio_closep(&format->pb);
   }
 
-  void finish(std::uint64_t last_frame) override {
+  void finish(std::uint64_t last_frame, const pc::Frame& screen) override {
+    if (!have_picture) {  // a file no player could read otherwise
+      pc::Frame f = screen;
+      f.number = next_shows();
+      put_picture(f);
+    }
     repeat_until(last_frame + 1);
     if (int rest = av_audio_fifo_size(fifo)) put_sound(rest);
     send(audio.get(), audio_stream, nullptr);
@@ -349,7 +360,7 @@ extern "C" host::VideoEncoder* dosintros_video_encoder(const host::VideoRequest*
                                                        std::size_t error_size) {
   try {
     auto e = std::make_unique<host::Encoding>(*request);
-    e->open(request->path, request->sample_rate);  // a failure closes what it opened
+    e->open(request->path, request->name, request->sample_rate);  // a failure closes what it opened
     return e.release();
   } catch (const std::exception& e) {  // VideoError, or out of memory
     std::snprintf(error, error_size, "%s", e.what());

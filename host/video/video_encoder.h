@@ -58,19 +58,23 @@ class VideoEncoder {
   // The run's next `frames` interleaved left / right samples.
   virtual void put_samples(const std::int16_t* lr, std::size_t frames) = 0;
   // Encodes what is pending, up to displayed frame `last_frame`, writes the index and
-  // closes the file.
-  virtual void finish(std::uint64_t last_frame) = 0;
+  // closes the file. A file that has no picture yet (the run ended before its first
+  // frame) shows `screen`, the screen as the run left it, for one frame.
+  virtual void finish(std::uint64_t last_frame, const pc::Frame& screen) = 0;
   // What reached the disk stays readable; the index may not fit any more.
   virtual void close_after_failure() = 0;
   virtual std::uint64_t frames_written() const = 0;
   virtual std::uint64_t bytes() const = 0;  // written so far
 };
 
-// What the encoder is to write: `path` ends in .mkv or .mp4; the video starts with
-// displayed frame `first_frame`, the sound with the run's sample `first_sample`, and
-// the first sample given is the run's `next_sample`.
+// What the encoder is to write: the file at `path` (its messages call it `name`), the
+// lossless kind or the one for sharing; the video starts with displayed frame
+// `first_frame`, the sound with the run's sample `first_sample`, and the first sample
+// given is the run's `next_sample`.
 struct VideoRequest {
   const char* path;
+  const char* name;
+  bool archive;
   VideoShape shape;
   std::uint64_t first_frame, first_sample, next_sample;
   unsigned sample_rate;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/core/file_ending.h"
 #include "host/video/video_module.h"
 #include "pc/audio.h"
 #include "pc/machine.h"
@@ -22,21 +23,28 @@ constexpr std::size_t kQueuedJobs = 32, kQueuedJobsLater = 160;
 
 }  // namespace
 
-bool is_video_file(const std::string& path) { return path.ends_with(".mkv") || path.ends_with(".mp4"); }
+bool is_video_file(const std::string& path) { return has_ending(path, ".mkv") || has_ending(path, ".mp4"); }
 
 VideoFile::VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
-                     bool progress, bool later)
+                     bool progress, const std::string& later_as)
     : path_(path), machine_(m), shape_(shape), first_frame_(first_frame) {
-  VideoRequest r{path_.c_str(), shape, first_frame, m.audio->frame_at(pc::vga_beam::frame_line_time(first_frame, 0)),
+  try {
+    out_.emplace(path);
+  } catch (const std::runtime_error& e) {
+    throw VideoError(e.what());
+  }
+  out_->close();  // the encoder opens it by name
+  VideoRequest r{out_->temporary().c_str(), path_.c_str(), has_ending(path, ".mkv"), shape, first_frame, m.audio->frame_at(pc::vga_beam::frame_line_time(first_frame, 0)),
                  m.audio->frames_done(), m.config().sample_rate};
+  const bool later = !later_as.empty();
   if (!later) e_ = open_video_encoder(r);
   if (progress) progress_.emplace(path);
   queue_.emplace(later ? kQueuedJobsLater : kQueuedJobs);
-  if (later) queue_->give([this, r] {
+  if (later) queue_->give([this, r, later_as] {
     try {
       e_ = open_video_encoder(r);
     } catch (const VideoError& err) {
-      std::fprintf(stderr, "not recording to %s: %s\n", path_.c_str(), err.what());
+      std::fprintf(stderr, "%s: not recording: %s\n", later_as.c_str(), err.what());
       dropped_.store(true, std::memory_order_release);
     }
   });
@@ -89,32 +97,39 @@ void VideoFile::sound(const std::int16_t* lr, std::size_t frames) {
   });
 }
 
-void VideoFile::finish_later(bool say_frames) {
+void VideoFile::finish_later(const pc::Frame& screen, const std::string& say_as) {
   if (finished_) return;
   finished_ = true;
   std::uint64_t last = machine_.vga->frames_displayed();
-  queue_->give([this, last, say_frames] {
+  queue_->give([this, last, screen, say_as] {
     if (dropped()) return;
     if (failed_.load(std::memory_order_relaxed)) {
       e_->close_after_failure();
-      return;
-    }
-    try {
-      e_->finish(last);
-      if (say_frames) std::fprintf(stderr, "%s: %llu frames\n", path_.c_str(), static_cast<unsigned long long>(e_->frames_written()));
-    } catch (const VideoError& err) {
-      error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
-      failed_.store(true, std::memory_order_release);
-      e_->close_after_failure();
+    } else {
+      try {
+        e_->finish(last, screen);
+      } catch (const VideoError& err) {
+        error_ = "cannot write " + path_ + ": " + err.what() + "; what was written before stays playable";
+        failed_.store(true, std::memory_order_release);
+        e_->close_after_failure();
+      }
     }
     frames_.store(e_->frames_written(), std::memory_order_relaxed);
+    // in place even after a failure: what was written before stays playable
+    if (int err = out_->place(); err && !failed_) {
+      error_ = cannot_write(path_, err);
+      failed_.store(true, std::memory_order_release);
+    }
+    if (!say_as.empty() && !failed_)
+      std::fprintf(stderr, "%s: %s: %llu frames\n", say_as.c_str(), path_.c_str(),
+                   static_cast<unsigned long long>(frames_written()));
   });
 }
 
-void VideoFile::finish(const pc::Frame&) {
+void VideoFile::finish(const pc::Frame& screen) {
   if (drained_) return;
   drained_ = true;
-  finish_later(false);
+  finish_later(screen, {});
   queue_->drain();
   if (progress_) {
     std::error_code ec;

@@ -5,6 +5,8 @@
 //   .mp4  for sharing: H.264 yuv420p, square pixels, the 4:3 picture sharp-scaled to
 //         the chosen size; AAC sound. Written in fragments, so that what reached the
 //         disk plays even when the run could not finish the file.
+// The file is written under a temporary name and placed when finished
+// (host/core/file_in_place.h).
 // Sound and picture start at the same instant: the start of the first frame. The
 // encoding is the video module's (host/video/video_encoder.h), loaded with the first video.
 #pragma once
@@ -17,6 +19,7 @@
 #include <string>
 
 #include "host/core/capture.h"
+#include "host/core/file_in_place.h"
 #include "host/core/picture_watch.h"
 #include "host/core/progress_line.h"
 #include "host/video/video_encoder.h"
@@ -37,11 +40,12 @@ class VideoFile : public Capture {
   // Writes the file's header, so that a path that cannot be written (or a video module
   // that cannot be loaded) fails here, before anything runs (VideoError). The video
   // starts with displayed frame `first_frame`, the sound with the sample at that frame's
-  // start. `progress`: a progress line on a terminal. `later`: the header is written on
-  // the encoding thread, so that a recording started while the machine runs does not
-  // hold it up; a file that cannot be started then is said on stderr and dropped.
+  // start. `progress`: a progress line on a terminal. With `later_as` (the program's
+  // name, for messages) the header is written on the encoding thread, so that a
+  // recording started while the machine runs does not hold it up; a file that cannot be
+  // started then is said on stderr and dropped.
   VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
-            bool progress, bool later = false);
+            bool progress, const std::string& later_as = {});
   ~VideoFile() override;  // finishes the file if finish() was not called
   VideoFile(const VideoFile&) = delete;
   VideoFile& operator=(const VideoFile&) = delete;
@@ -58,9 +62,9 @@ class VideoFile : public Capture {
   // written before stays playable). Closes the file in any case; once only.
   void finish(const pc::Frame& last) override;
   // The same, without waiting for the encoding to get there (which says the frames
-  // written on stderr when `say_frames`); finish() then waits for it and throws what
-  // went wrong.
-  void finish_later(bool say_frames);
+  // written on stderr, as `say_as`, when that is given); finish() then waits for it
+  // and throws what went wrong.
+  void finish_later(const pc::Frame& last, const std::string& say_as);
 
   const std::string& path() const { return path_; }
   // The file could not be started (a `later` one): nothing goes to it.
@@ -76,6 +80,7 @@ class VideoFile : public Capture {
   void throw_if_failed() const;
 
   std::string path_;
+  std::optional<FileInPlace> out_;  // written under its temporary name
   const pc::Machine& machine_;
   std::unique_ptr<VideoEncoder> e_;  // the encoding thread's, once the header is written
   std::string error_;            // written by the encoding thread before failed_

@@ -1,5 +1,6 @@
 #include "host/window/audio_out.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,7 @@ AudioOut::AudioOut(const std::string& name, unsigned rate) : rate_(rate), queue_
 void AudioOut::open_sdl() {
   sdl_audio_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (!sdl_audio_) {
-    std::fprintf(stderr, "no audio device (%s): running without sound\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no audio device (%s): running without sound\n", program_invocation_short_name, SDL_GetError());
     return;
   }
   SDL_AudioSpec want{};
@@ -41,7 +42,7 @@ void AudioOut::open_sdl() {
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
   if (!device_) {
-    std::fprintf(stderr, "no audio device (%s): running without sound\n", SDL_GetError());
+    std::fprintf(stderr, "%s: no audio device (%s): running without sound\n", program_invocation_short_name, SDL_GetError());
     return;
   }
   SDL_PauseAudioDevice(device_, 0);

@@ -13,7 +13,7 @@ void SoundRecorder::write(const std::int16_t* lr, std::size_t frames) {
   try {
     wav_->sound(lr, frames);
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
     stop_locked();
   }
 }
@@ -28,9 +28,9 @@ bool SoundRecorder::toggle() {
   try {
     wav_ = std::make_unique<WavFile>(file, rate_);
     file_ = file;
-    std::fprintf(stderr, "recording the sound to %s\n", file.c_str());
+    std::fprintf(stderr, "%s: recording the sound to %s\n", name_.c_str(), file.c_str());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
   }
   return wav_ != nullptr;
 }
@@ -44,9 +44,9 @@ void SoundRecorder::stop_locked() {
   if (!wav_) return;
   try {
     wav_->finish(pc::Frame{});
-    std::fprintf(stderr, "%s written\n", file_.c_str());
+    std::fprintf(stderr, "%s: %s written\n", name_.c_str(), file_.c_str());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
+    std::fprintf(stderr, "%s: %s\n", name_.c_str(), e.what());
   }
   wav_.reset();
 }

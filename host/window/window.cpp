@@ -65,7 +65,7 @@ bool lanes_of_a_word(const SDL_PixelFormat* f) {
 
 }  // namespace
 
-Window::Window(const std::string& title, int scale, bool fullscreen) {
+Window::Window(const std::string& title, int scale, const std::string& scale_named, bool fullscreen) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw std::runtime_error(std::string("no display: ") + SDL_GetError());
   // SDL falls back to drawing nowhere when it finds no display; only on request is that one
   std::string_view driver = SDL_GetCurrentVideoDriver();
@@ -76,7 +76,9 @@ Window::Window(const std::string& title, int scale, bool fullscreen) {
   SDL_Rect bounds{0, 0, kBaseWidth * scale, kBaseHeight * scale};
   if (SDL_GetDisplayUsableBounds(0, &bounds) == 0) {
     int fits = fitting_scale(scale, bounds);
-    if (fits < scale) std::fprintf(stderr, "--scale=%d is larger than the screen: the window opens at %d\n", scale, fits);
+    if (fits < scale)
+      std::fprintf(stderr, "%s: %s is larger than the screen: the window opens at %d\n", title.c_str(),
+                   scale_named.c_str(), fits);
     scale = fits;
   }
   int w = kBaseWidth * scale, h = kBaseHeight * scale;
@@ -112,6 +114,7 @@ Window::Window(const std::string& title, int scale, bool fullscreen) {
   }
   if (surface_) shift_r_ = surface_->format->Rshift, shift_g_ = surface_->format->Gshift, shift_b_ = surface_->format->Bshift;
   // placed once the renderer is made: an OpenGL one makes the X window anew
+  name_ = title;
   managed_ = window_manager_runs(window_);
   usable_ = bounds;
   if (fullscreen) set_fullscreen(true);
@@ -256,7 +259,8 @@ void Window::fit_frame() {
   SDL_GetWindowSize(window_, &w, &h);
   Fit room = fit_4_3(usable_.w - left - right, usable_.h - top - bottom);
   if (w <= room.width && h <= room.height) return;
-  std::fprintf(stderr, "the window with its frame is larger than the screen: it opens at %dx%d\n", room.width, room.height);
+  std::fprintf(stderr, "%s: the window with its frame is larger than the screen: it opens at %dx%d\n", name_.c_str(),
+               room.width, room.height);
   SDL_SetWindowSize(window_, room.width, room.height);
   SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
 }

@@ -20,8 +20,9 @@ namespace host {
 class Window {
  public:
   // Throws std::runtime_error when there is no display. A `scale` too large for the
-  // screen is cut down to the largest that fits (said on stderr).
-  Window(const std::string& title, int scale, bool fullscreen);
+  // screen is cut down to the largest that fits, said on stderr after `title`, the
+  // scale named as `scale_named` gives it ("--scale=3", "FILE:LINE: scale = 3").
+  Window(const std::string& title, int scale, const std::string& scale_named, bool fullscreen);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -66,6 +67,7 @@ class Window {
   bool covering_ = false;  // full screen without one: the window covers the display
   SDL_Rect windowed_{};    // where it was before
   SDL_Rect usable_{};      // the screen's room for windows
+  std::string name_;       // the program's, for messages
   bool framed_ = false;    // the manager's frame is known and the window fits with it
   SDL_Renderer* renderer_ = nullptr;  // null: the CPU draws on the window's surface
   SDL_Texture* source_ = nullptr;     // the frame as it is

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,9 @@
 #include "host/window/window.h"
 #include "host/window/window_stats.h"
 #include "pc/dos_prompt.h"
+
+// last: its macros (None, Status, Bool) would clash with names above
+#include <X11/Xlib.h>
 
 namespace host {
 
@@ -57,6 +61,23 @@ std::string typed_name(const pc::Program& p) {
   return name;
 }
 
+// "--scale=3", or where the config file set it.
+std::string scale_named(const Options& o) {
+  const std::string scale = std::to_string(o.scale);
+  return o.set_in_file.count("scale") ? named(o, "scale") + " = " + scale : "--scale=" + scale;
+}
+
+// The X server's connection lost (the server gone, the window killed with its client):
+// Xlib would print its line and exit at once, leaving the captures half written. The
+// machine stops as at the close button, the captures are finished, and the run ends
+// with status 1; nothing touches the display again.
+std::function<void(const char* display)> lose_display;
+
+int on_lost_display(Display* d) {
+  lose_display(DisplayString(d));
+  std::_Exit(kStatusHostError);  // Xlib exits when this returns
+}
+
 struct SdlUp {
   SdlUp() {
     // SIGINT and SIGTERM are ours (host/core/stop_signals.h), not SDL's window-close event
@@ -71,7 +92,7 @@ class WindowRun {
   WindowRun(const Options& o, const pc::Program& p)
       : o_(o),
         name_(typed_name(p)),
-        window_(name_, o.scale, o.fullscreen),
+        window_(name_, o.scale, scale_named(o), o.fullscreen),
         session_(o, p, local_time_hundredths()),
         m_(session_.machine()),
         audio_(name_, m_.config().sample_rate),
@@ -83,7 +104,16 @@ class WindowRun {
 
   int run() {
     std::thread machine([this] { run_machine(); });
+    lose_display = [this, &machine](const char* display) {
+      link_.close();
+      machine.join();
+      recorder_.stop();
+      std::fflush(stdout);
+      std::fprintf(stderr, "%s: lost the connection to the X server at %s\n", name_.c_str(), display);
+    };
+    XSetIOErrorHandler(on_lost_display);
     event_loop();
+    XSetIOErrorHandler(nullptr);  // the captures are finished below
     machine.join();
     recorder_.stop();
     audio_.finish();
@@ -196,9 +226,9 @@ class WindowRun {
     std::string file = numbered_file(name_, ".png");
     try {
       write_screenshot(window_.last(), file);
-      std::fprintf(stderr, "screenshot: %s\n", file.c_str());
+      std::fprintf(stderr, "%s: screenshot: %s\n", name_.c_str(), file.c_str());
     } catch (const std::exception& x) {
-      std::fprintf(stderr, "%s\n", x.what());
+      std::fprintf(stderr, "%s: %s\n", name_.c_str(), x.what());
     }
   }
 

@@ -169,12 +169,22 @@ TEST_F(Config, BadFilesNameTheFileAndLine) {
   }
 }
 
+// A message about a setting names the file and line it came from, or the option.
+TEST_F(Config, SettingsSayWhereTheyCameFrom) {
+  std::string path = Write("# mine\nscale = 3\nsoundfont = a.sf2\n");
+  Options o = host::parse_options({"--soundfont=b.sf2"}, path);
+  EXPECT_EQ(host::named(o, "scale"), path + ":2: scale");
+  EXPECT_EQ(host::named(o, "soundfont"), "--soundfont");
+  EXPECT_EQ(host::named(o, "midi-port"), "--midi-port");
+}
+
 TEST_F(Config, BadChoicesOfFileSayWhat) {
   std::string dir = dir_.string();
   std::string mine = Write("scale = 2\n");
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--config=" + dir + "/missing.conf"}, dir + "/missing.conf: cannot read: No such file or directory"},
       {{"--config=" + dir}, dir + ": cannot read"},
+      {{"--config=/dev/zero"}, "/dev/zero: cannot read: not a regular file"},
       {{"--config="}, "--config needs a value: FILE"},
       {{"--config"}, "--config needs a value: FILE"},
       {{"--no-config=yes"}, "--no-config takes no value"},
@@ -195,10 +205,10 @@ TEST_F(Config, BadChoicesOfFileSayWhat) {
 }
 
 TEST(ConfigHelp, SaysWhereTheFileIsLookedFor) {
-  std::string help = host::usage("textmenu", "/home/u/.config/dosintros/dosintros.conf");
+  std::string help = host::usage("textmenu", {"an intro", "", ""}, "/home/u/.config/dosintros/dosintros.conf");
   EXPECT_NE(help.find("$XDG_CONFIG_HOME/dosintros/dosintros.conf"), std::string::npos) << help;
   EXPECT_NE(help.find("here: /home/u/.config/dosintros/dosintros.conf."), std::string::npos) << help;
-  EXPECT_NE(host::usage("textmenu", "").find("here: none"), std::string::npos);
+  EXPECT_NE(host::usage("textmenu", {"an intro", "", ""}, "").find("here: none"), std::string::npos);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ TEST(MidiOut, BadSoundFontIsOneLine) {
     testing::internal::CaptureStderr();
     host::open_midi_synth(c.path, 48000);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "MPU-401: SoundFont " + c.path + ": " + c.reason + "; General MIDI stays silent\n");
+              std::string(program_invocation_short_name) + ": MPU-401: SoundFont " + c.path + ": " + c.reason +
+                  "; General MIDI stays silent\n");
     if (c.path.starts_with(ScratchPath(""))) std::remove(c.path.c_str());
   }
 }

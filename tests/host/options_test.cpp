@@ -1,6 +1,7 @@
 #include "host/core/options.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <fstream>
@@ -71,6 +72,11 @@ TEST(Options, GoodCommandLines) {
        }},
       {{"--video-size=1920x1080", "--video-fps=60", "--video=a.mp4"},
        [](const Options& o) { EXPECT_EQ(o.video, (host::VideoShape{1920, 1080, 60})); }},
+      // endings in capitals are the same kinds
+      {{"--video=RUN.MKV", "--screenshot=1:A.PNG", "--screenshot=exit:B.Txt"},
+       [](const Options& o) { EXPECT_EQ(o.video_file, "RUN.MKV"); }},
+      // the 126 characters DOS holds: the blank, then 125
+      {{std::string(125, 'x')}, [](const Options& o) { EXPECT_EQ(o.command_tail.size(), 126u); }},
   };
   for (const Good& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -111,12 +117,22 @@ TEST(Options, BadCommandLinesSayWhat) {
       {{"--video-size=8192x4320"}, "--video-size: expected even WIDTHxHEIGHT"},
       {{"--video-size=x1080"}, "--video-size: expected even WIDTHxHEIGHT"},
       {{"--video=a.mkv", "--video-size=800x600"}, "--video-size: a .mkv keeps every VGA pixel"},
+      {{"--video=a.MKV", "--video-size=800x600"}, "--video-size: a .mkv keeps every VGA pixel"},
+      {{"--screenshot=1:shot.PNG.gif"}, "does not end in .png, .txt or .bin"},
       {{"--video-fps=0"}, "--video-fps: expected a whole number of frames a second from 1 to 70"},
       {{"--video-fps=71"}, "--video-fps: expected a whole number"},
       {{"--video-fps=29.97"}, "--video-fps: expected a whole number"},
-      {{std::string(130, 'x')}, "longer than 126"},
+      // DOS holds 126 characters after the tail's length byte: the blank before the
+      // words is one of them
+      {{std::string(126, 'x')}, "the DOS command line takes 127 characters with the blank before it; DOS holds 126"},
+      {{"--", "a", std::string(125, 'x')}, "takes 128 characters"},
+      {{"--video=a.mp4", "--video=b.mkv"}, "--video given twice: a run records one video"},
+      {{"--video-size=800x600"}, "--video-size is for a --video file, and none is given"},
+      {{"--video-fps=30", "--headless"}, "--video-fps is for a --video file, and none is given"},
       // a file that cannot be read to its end is no empty script
       {{"--keys=@/"}, "--keys: cannot read /: Is a directory"},
+      // a device is never read: /dev/zero would fill the memory
+      {{"--keys=@/dev/zero"}, "--keys: cannot read /dev/zero: not a regular file"},
       // what the user gave comes back short and printable
       {{"--keys=1:" + std::string(5'000'000, 'A')}, "--keys: bad key event '1:" + std::string(38, 'A') + "...'"},
       {{"--scale=\x1b[2J"}, "got '\\x1B[2J'"},
@@ -140,6 +156,33 @@ TEST(Options, KeysFromAFile) {
   Options o = host::parse_options({"--keys=@" + path});
   EXPECT_EQ(o.keys.size(), 4u);
   std::remove(path.c_str());
+}
+
+// Only a regular file of at most 4 MB is read: a FIFO would block the start for ever,
+// a huge file fill the memory.
+TEST(Options, KeyFilesThatAreNoSmallFilesAreRefused) {
+  std::string fifo = ScratchPath("host_keys.fifo"), big = ScratchPath("host_keys_big.txt");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  {
+    std::ofstream out(big);
+    std::string line(1023, ' ');
+    for (int i = 0; i < 4 * 1024 + 1; ++i) out << line << '\n';
+  }
+  const std::pair<std::string, std::string> cases[] = {
+      {fifo, "--keys: cannot read " + fifo + ": not a regular file"},
+      {big, "--keys: cannot read " + big + ": larger than 4 MB"},
+  };
+  for (const auto& [file, message] : cases) {
+    try {
+      host::parse_options({"--keys=@" + file});
+      ADD_FAILURE() << "accepted " << file;
+    } catch (const host::OptionError& e) {
+      EXPECT_EQ(e.what(), message);
+    }
+  }
+  std::remove(fifo.c_str());
+  std::remove(big.c_str());
 }
 
 }  // namespace

@@ -98,7 +98,13 @@ TEST_F(TinyRuns, VersionAndHelp) {
   EXPECT_TRUE(std::regex_match(v.out, std::regex("tiny " PROJECT_VERSION "( \\(git [0-9a-z.-]+\\))?\n"))) << v.out;
   Result h = RunTiny("--help", "XDG_CONFIG_HOME=/etc/mine ");
   EXPECT_EQ(h.status, 0);
-  EXPECT_TRUE(h.out.starts_with("usage: tiny [OPTIONS] [--] [DOS ARGUMENTS...]\n")) << h.out;
+  // what it is, its keys and DOS arguments, then the options, the window's keys
+  EXPECT_TRUE(h.out.starts_with("tiny: a small program for the front ends' tests, on a virtual PC of its own")) << h.out;
+  std::string head = h.out.substr(0, h.out.find("usage:"));
+  for (const char* says : {"man tiny", "\nIts keys: Esc ends it.\n", "\nDOS arguments: crash"})
+    EXPECT_NE(head.find(says), std::string::npos) << says << " in\n" << head;
+  EXPECT_NE(h.out.find("\nusage: tiny [OPTIONS] [--] [DOS ARGUMENTS...]\n"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("Alt+V a video to PROGRAM-NNN.mp4"), std::string::npos) << h.out;
   EXPECT_NE(h.out.find("here: /etc/mine/dosintros/dosintros.conf."), std::string::npos) << h.out;
 }
 
@@ -129,7 +135,7 @@ TEST_F(TinyRuns, SoundRingsOutAtThePromptAndEndsOnSilence) {
 TEST_F(TinyRuns, MachineFaultIsReported) {
   Result r = RunTiny("--headless --screenshot=exit:" + At("x.txt") + " crash", "", "&1");
   EXPECT_EQ(r.status, 3);
-  EXPECT_EQ(r.out, "TINY STARTS\r\nTINY: machine fault: call to 1234:5678, where no code lies\n");
+  EXPECT_EQ(r.out, "TINY STARTS\r\ntiny: machine fault: call to 1234:5678, where no code lies\n");
   EXPECT_TRUE(fs::exists(At("x.txt"))) << "the captures are still written";
 }
 
@@ -145,16 +151,14 @@ TEST_F(TinyRuns, EveryEndingFinishesTheCaptures) {
   } cases[] = {
       {"program's end", kKeys, "", 7, ""},
       {"time limit", "--until=2", "", 124, ""},
-      {"machine fault", "crash", "", 3, "TINY: machine fault: call to 1234:5678"},
+      {"machine fault", "crash", "", 3, "tiny: machine fault: call to 1234:5678"},
       // a file size limit stands in for a full disk: only the WAV grows past it
       {"WAV write error", "--until=60", "trap '' XFSZ; ulimit -f 2000; ", 1, "sound.wav: File too large"},
       // a folder where frame 10 should go stops that frame's file
       {"frame write error", "--frames=" + At("frames"), "mkdir -p " + At("frames/000010.png") + "; ", 1,
-       "TINY: cannot write " + At("frames/000010.png") + ": Is a directory"},
-      {"screenshot write error", "--screenshot=0.5:" + At("none/x.png"), "", 1,
-       "TINY: cannot write " + At("none/x.png") + ": No such file or directory"},
+       "tiny: cannot write " + At("frames/000010.png") + ": Is a directory"},
       {"standard output write error", std::string(kKeys) + " >/dev/full", "", 1,
-       "TINY: standard output: No space left on device"},
+       "tiny: standard output: No space left on device"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -182,6 +186,95 @@ TEST_F(TinyRuns, EveryEndingFinishesTheCaptures) {
   }
 }
 
+// A capture that cannot be made, or a MIDI device that is not there, is found before
+// anything runs: one line naming the option (or the config file's line), status 2.
+TEST_F(TinyRuns, WhatCannotWorkIsRefusedBeforeTheRun) {
+  fs::create_directories(At("shot.png"));
+  fs::create_directories(At("frames"));
+  std::ofstream(At("text.sf2")) << "not a SoundFont";
+  std::ofstream(At("font.conf")) << "# mine\nsoundfont = " << At("none.sf2") << "\n";
+  std::ofstream(At("port.conf")) << "midi-port = 250:7\n";
+  const struct {
+    std::string args, prefix, says;  // the line starts so
+  } cases[] = {
+      {"--screenshot=1:" + At("none/x.png"), "",
+       "tiny: --screenshot: cannot write " + At("none/x.png") + ": No such file or directory"},
+      {"--screenshot=exit:" + At("shot.png"), "", "tiny: --screenshot: cannot write " + At("shot.png") + ": Is a directory"},
+      {"--wav=" + At("none/x.wav"), "", "tiny: --wav: cannot write " + At("none/x.wav") + ": No such file or directory"},
+      {"--wav=/proc/x.wav", "", "tiny: --wav: cannot write /proc/x.wav: "},
+      // another run writes there: `flock` holds the folder's lock as a run does
+      {"--frames=" + At("frames"), "flock " + At("frames/.lock") + " ",
+       "tiny: --frames: another run is writing its frames to " + At("frames")},
+      {"--midi-port=250:7", "", "tiny: --midi-port: no ALSA sequencer"},
+      {"--config=" + At("port.conf"), "", "tiny: " + At("port.conf") + ":1: midi-port: no ALSA sequencer"},
+      {"--soundfont=" + At("none.sf2"), "", "tiny: --soundfont: " + At("none.sf2") + ": No such file or directory"},
+      {"--soundfont=" + At("text.sf2"), "", "tiny: --soundfont: " + At("text.sf2") + ": not a SoundFont 2 file"},
+      {"--config=" + At("font.conf"), "",
+       "tiny: " + At("font.conf") + ":2: soundfont: " + At("none.sf2") + ": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    Result r = RunTiny("--headless " + std::string(kKeys) + " --screenshot=exit:" + At("end.txt") + " " + c.args, c.prefix,
+                       At("err"));
+    std::string err = ReadFile(At("err"));
+    EXPECT_EQ(r.status, 2) << err;
+    EXPECT_EQ(r.out, "") << "nothing ran";
+    EXPECT_TRUE(err.starts_with(c.says)) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << "one line: " << err;
+    EXPECT_FALSE(fs::exists(At("end.txt")));
+  }
+  // a port that exists on a machine with a sequencer; here only what its absence says
+  EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(At("frames")), {}), std::vector<fs::path>{At("frames/.lock")})
+      << "no frame written";
+}
+
+// Two runs writing the same files at once each write under a name of their own: what is
+// left is one run's file whole, never a mix, and no half-written file anywhere.
+TEST_F(TinyRuns, TwoRunsWritingTheSameFilesLeaveOneWhole) {
+  const std::string same = " --wav=" + At("s.wav") + " --video=" + At("s.mkv") + " --screenshot=exit:" + At("s.txt");
+  Result r = RunShell("cd " + dir_.string() + " && { " TINY_PATH " --headless " + kKeys + same + " >a.out 2>&1 & " TINY_PATH
+                      " --headless --keys=0.5:Esc" + same + " >b.out 2>&1; wait; }");
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"a.out", "b.out", "s.mkv", "s.txt", "s.wav"}));
+  std::string wav = ReadFile(At("s.wav"));
+  ASSERT_GE(wav.size(), 80u);
+  auto le32 = [&](std::size_t at) {
+    return std::uint32_t(std::uint8_t(wav[at])) | std::uint32_t(std::uint8_t(wav[at + 1])) << 8 |
+           std::uint32_t(std::uint8_t(wav[at + 2])) << 16 | std::uint32_t(std::uint8_t(wav[at + 3])) << 24;
+  };
+  EXPECT_EQ(le32(76), wav.size() - 80) << "the header counts this file's sound";
+  std::string shot = ReadFile(At("s.txt"));
+  EXPECT_NE(shot.find("TINY ENDS"), std::string::npos) << shot;
+}
+
+// A pipe nobody reads is a write error as a full disk is, not SIGPIPE's end: the
+// captures are finished, the status is 1, and a line says so while stderr can.
+TEST_F(TinyRuns, ClosedPipesAreWriteErrors) {
+  const struct {
+    const char *name, *streams;  // where stdout and stderr go; the pipe is closed
+    std::string says;
+  } cases[] = {
+      {"standard output", "2>err", "tiny: standard output: Broken pipe\n"},
+      {"stderr, with a trace on it", "--trace=keyboard 2>&1 >out", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(At("sound.wav"));
+    fs::remove(At("end.txt"));
+    std::ofstream{At("err")};
+    // the reader has gone before the run writes
+    RunShell("cd " + dir_.string() + " && { sleep 0.3; " TINY_PATH " --headless " + kKeys + " --wav=sound.wav" +
+             " --screenshot=exit:end.txt " + c.streams + "; echo $? >status; } | (exec 0<&-; sleep 1)");
+    EXPECT_EQ(ReadFile(At("status")), "1\n");
+    EXPECT_EQ(ReadFile(At("err")), c.says);
+    EXPECT_NE(ReadFile(At("end.txt")).find("TINY ENDS"), std::string::npos) << "the exit screenshot";
+    EXPECT_GT(fs::file_size(At("sound.wav")), 80u);
+  }
+}
+
 // --help and --version to a full disk fail as cat does: one line, status 1.
 TEST_F(TinyRuns, FullStandardOutputIsAnError) {
   if (!fs::is_character_file("/dev/full")) GTEST_SKIP() << "/dev/full is no device here";
@@ -201,7 +294,6 @@ struct WindowRun {
 };
 
 WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
-  // D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
   // xvfb-run -a picks a free display number, but two started at once pick the same one:
   // start the search at a number of this process's own
   static int runs = 0;
@@ -209,7 +301,8 @@ WindowRun RunInWindow(const std::string& args, const fs::path& dir) {
   const std::string status_file = (dir / "status").string(), stats_file = (dir / "stats").string();
   auto start = std::chrono::steady_clock::now();
   WindowRun w;
-  w.r = RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "sh -c '" TINY_PATH
+  // TEST_XVFB_OPTIONS: what the sanitizer build's run adds (scripts/test.sh)
+  w.r = RunShell("SDL_AUDIODRIVER=dummy xvfb-run -a" + server + "-s \"-screen 0 640x480x24 $TEST_XVFB_OPTIONS\" sh -c '" TINY_PATH
                  " --stats " + args + " 2>" + stats_file + "; echo $? >" + status_file + "'");
   w.wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::ifstream in(status_file);
@@ -248,7 +341,7 @@ TEST_F(TinyRuns, OnlyAWindowOrGeneralMidiNeedsItsModule) {
       {std::string("tiny ") + kKeys, 1, "tiny: cannot load the window module: " + module(WINDOW_MODULE_PATH) + missing},
       {"textmenu --headless --until=3", 124, ""},
       {"textmenu --headless --until=3 -- -gm", 1,
-       "TEXTMENU: cannot load the synthesizer module: " + module(SYNTH_MODULE_PATH) + missing},
+       "textmenu: cannot load the synthesizer module: " + module(SYNTH_MODULE_PATH) + missing},
   };
   for (const auto& c : cases) {
     Result r = RunShell("cd " + dir_.string() + " && bin/" + c.command + " 2>stderr");
@@ -270,6 +363,23 @@ TEST_F(TinyRuns, WindowUnderAVirtualDisplay) {
   EXPECT_NE(ReadFile(At("end.txt")).find("TINY ENDS"), std::string::npos);
   EXPECT_GT(w.emulated_seconds, 1.6);
   EXPECT_LT(w.emulated_seconds, 3) << "the run went on after the program's end";
+}
+
+// The virtual display is 640x480: no scale larger than 1 fits. The line says where the
+// scale came from.
+TEST_F(TinyRuns, AScaleTooLargeForTheScreenSaysWhereItCameFrom) {
+  if (std::system("command -v xvfb-run >/dev/null") != 0) GTEST_SKIP() << "no xvfb-run";
+  std::ofstream(At("big.conf")) << "# mine\nscale = 3\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--scale=3", "tiny: --scale=3 is larger than the screen: the window opens at 1\n"},
+      {"--config=" + At("big.conf"), "tiny: " + At("big.conf") + ":2: scale = 3 is larger than the screen: the window opens at 1\n"},
+  };
+  for (const auto& [args, says] : cases) {
+    WindowRun w = RunInWindow(std::string(kKeys) + " --exit " + args, dir_);
+    EXPECT_EQ(w.r.status, 7);
+    std::string err = ReadFile(At("stats"));
+    EXPECT_EQ(err.substr(0, err.find('\n') + 1), says) << err;
+  }
 }
 
 TEST_F(TinyRuns, WindowWaitsAtThePromptForAKey) {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SIGINT, SIGTERM and SIGHUP end a run of TINY, headless and in a window, with the
-# status a shell expects (128 + the signal) and every capture finished: the WAV's header
-# counts the sound in the file, the exit screenshots and the frames are there, and the
-# video file is complete (an .mp4 is readable only once its index is written at the end).
+# status a shell expects (128 + the signal), and so does a lost connection to the X
+# server (status 1), with every capture finished: the WAV's header counts the sound in
+# the file, the exit screenshots and the frames are there, and the video file is
+# complete (an .mp4 is readable only once its index is written at the end). While the
+# run goes on, no file is under its name half written.
 # Usage: stop_signals_test.sh TINY
 set -uo pipefail
 tiny=$1
@@ -28,7 +30,8 @@ PY
 }
 
 # run NAME SIGNAL STATUS [OPTION...]: starts TINY (waiting for keys, it runs until
-# stopped), sends SIGNAL once the run is going, and checks what is left.
+# stopped), sends SIGNAL once the run is going (X: kills the window's connection to the
+# X server), and checks what is left.
 run() {
   local name=$1 signal=$2 want=$3
   shift 3
@@ -45,7 +48,14 @@ run() {
     kill -0 "$pid" 2>/dev/null || { wait "$pid"; fail "$name: ended by itself ($?) before frame 5"; return; }
     sleep 0.1
   done
-  kill -s "$signal" "$pid"
+  for f in sound.wav end.txt end.png run.mp4; do
+    [ ! -e "$d/$f" ] || fail "$name: $f is under its name before it is finished"
+  done
+  if [ "$signal" = X ]; then
+    xdotool search --name '^tiny$' windowkill
+  else
+    kill -s "$signal" "$pid"
+  fi
   wait "$pid"
   local status=$?
   [ "$status" = "$want" ] || fail "$name: status $status, expected $want ($(cat "$d/err"))"
@@ -60,6 +70,8 @@ run() {
     [ "${frames:-0}" -gt 0 ] 2>/dev/null || fail "$name: the video file is not complete"
   fi
   grep -q 'TINY STARTS' "$d/out" || fail "$name: the program's output is lost"
+  [ "$signal" != X ] || grep -qx "tiny: lost the connection to the X server at $DISPLAY" "$d/err" ||
+    fail "$name: $(cat "$d/err")"
   echo "$name: status $status"
 }
 
@@ -73,18 +85,23 @@ if command -v Xvfb >/dev/null; then
   # server writes the number once it takes connections
   display=$((1000 + $$ % 1000))
   while :; do
-    Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 -displayfd 3 3>"$work/display" >/dev/null 2>&1 &
+    # shellcheck disable=SC2086  # TEST_XVFB_OPTIONS: what the sanitizer build's run adds (scripts/test.sh)
+    Xvfb ":$display" -nolisten tcp -screen 0 1024x768x24 ${TEST_XVFB_OPTIONS:-} -displayfd 3 3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     until [ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null; do sleep 0.1; done
     [ -s "$work/display" ] && break
     display=$((display + 1))
   done
   trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-  # D-Bus, which SDL opens, keeps some memory to the end: no leak check in sanitizer builds
-  export DISPLAY=":$display" SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0
+  export DISPLAY=":$display" SDL_AUDIODRIVER=dummy
   run window-int INT 130
   run window-term TERM 143
   run window-hup HUP 129
+  if command -v xdotool >/dev/null; then
+    run window-lost-display X 1
+  else
+    echo "no xdotool: the lost display's case not run"
+  fi
 else
   echo "no Xvfb: the window's cases not run"
 fi

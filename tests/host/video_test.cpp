@@ -261,6 +261,22 @@ TEST_F(VideoRuns, Mp4IsH264AndAacSharpScaledAt4By3) {
   }
 }
 
+// A run that ends before its first frame still leaves a video a player reads: the
+// screen as the run left it, once. The endings may be in capitals.
+TEST_F(VideoRuns, ARunThatEndsBeforeItsFirstFrameLeavesAOneFrameVideo) {
+  for (const char* file : {"x.mp4", "x.MKV"}) {
+    SCOPED_TRACE(file);
+    Result r = Run("--until=0 --video=" + At(file));
+    EXPECT_EQ(r.status, 124);
+    EXPECT_EQ(r.err, "");
+    DecodedVideo v = decode_video(At(file));
+    ASSERT_TRUE(v.opened);
+    EXPECT_EQ(v.video_codec, "h264");
+    EXPECT_EQ(v.pictures.size(), 1u);
+    EXPECT_EQ(v.width, std::string(file) == "x.mp4" ? 1440 : host::kArchiveWidth);
+  }
+}
+
 TEST_F(VideoRuns, AFileThatCannotBeStartedRunsNothing) {
   fs::create_symlink("/dev/full", At("full.mkv"));
   const bool full_device = fs::is_character_file("/dev/full");
@@ -331,7 +347,7 @@ TEST_F(VideoRuns, AWriteFailureMidRunIsReportedAndTheFileStaysPlayable) {
     Result r = Run(std::string(kKeys) + " --video=" + At(file), "ulimit -f 400; trap '' XFSZ; ");
     EXPECT_EQ(r.status, host::kStatusHostError);
     EXPECT_TRUE(r.out.starts_with("TINY STARTS\r\n")) << r.out;
-    EXPECT_EQ(r.err, "TINY: cannot write " + At(file) + ": writing: File too large; what was written before stays playable\n");
+    EXPECT_EQ(r.err, "tiny: cannot write " + At(file) + ": writing: File too large; what was written before stays playable\n");
     DecodedVideo v = decode_video(At(file));
     ASSERT_TRUE(v.opened);
     EXPECT_GT(v.pictures.size(), 5u);
