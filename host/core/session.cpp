@@ -80,14 +80,14 @@ std::string command_name(std::string program) {
   return program;
 }
 
-std::string numbered_file(std::string program, const std::string& ending) {
+std::string numbered_file(std::string program, const std::string& ending, const std::vector<std::string>& taken) {
   program = command_name(program);
   for (int n = 1;; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", n);
     std::string file = program + number + ending;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !ec) return file;
+    if (!std::filesystem::exists(file, ec) && !ec && std::find(taken.begin(), taken.end(), file) == taken.end()) return file;
   }
 }
 
@@ -134,7 +134,9 @@ void Session::toggle_recording() {
     video_ = nullptr;
     return;
   }
-  std::string file = numbered_file(program_.name, has_ending(options_.video_file, ".mkv") ? ".mkv" : ".mp4");
+  // a video still finishing is not in place yet: its name stays taken
+  std::string file = numbered_file(program_.name, has_ending(options_.video_file, ".mkv") ? ".mkv" : ".mp4", videos_);
+  videos_.push_back(file);
   // from the next frame on: the sound of its start is still to come
   std::uint64_t next = pc::vga_beam::beam_at(machine_->now()).frame + 1;
   try {

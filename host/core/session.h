@@ -25,8 +25,8 @@ namespace host {
 std::string command_name(std::string program);
 
 // program-001.ENDING (the name in lower case, as the command is), or the first number
-// not taken yet, in the current folder.
-std::string numbered_file(std::string program, const std::string& ending);
+// not taken yet, in the current folder nor in `taken`.
+std::string numbered_file(std::string program, const std::string& ending, const std::vector<std::string>& taken = {});
 
 class Session {
  public:
@@ -91,7 +91,8 @@ class Session {
   const std::string name_;  // command_name()
   std::unique_ptr<pc::Machine> machine_;
   std::vector<Slot> captures_;
-  VideoFile* video_ = nullptr;  // the video under way, one of the captures
+  VideoFile* video_ = nullptr;
+  std::vector<std::string> videos_;  // the files the record key started  // the video under way, one of the captures
   PictureWatch watch_;
   pc::Frame frame_;  // the frame being handed out
   std::optional<pc::Frame> final_;
