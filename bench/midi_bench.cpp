@@ -12,13 +12,10 @@
 #include "pc/audio.h"
 #include "pc/dos.h"
 #include "pc/opl2.h"
+#include "pc/opl2_synth.h"
 #include "pc/program.h"
 #include "pc/machine.h"
 #include "players/midi/midi.h"
-
-extern "C" {
-#include <adplug/nukedopl.h>
-}
 
 namespace {
 
@@ -163,16 +160,15 @@ void BM_BareCoreSameSamples(benchmark::State& state) {
     end = m.now();
   }
   for (auto _ : state) {
-    opl3_chip chip;
-    OPL3_Reset(&chip, pc::Opl2::kSampleRate);
+    pc::Opl2Synth chip;
     std::int64_t sum = 0;
     std::size_t next = 0;
-    Bit16s s[2];
+    std::int16_t s;
     for (std::uint64_t n = 0; pc::Opl2::sample_time(n) < end; ++n) {
       for (; next < log.writes.size() && log.writes[next].time <= pc::Opl2::sample_time(n); ++next)
-        OPL3_WriteReg(&chip, log.writes[next].reg, log.writes[next].value);
-      OPL3_Generate(&chip, s);
-      sum += s[0];
+        chip.write(log.writes[next].reg, log.writes[next].value);
+      chip.generate(&s, 1);
+      sum += s;
     }
     benchmark::DoNotOptimize(sum);
   }

@@ -1,22 +1,34 @@
-// AdPlug's RAD player behind our glue: any 64 KiB at the tune's segment is played or
-// refused, for a few seconds of ticks, on the OPL2.
+// Our RAD player against AdPlug's on any 64 KiB at the tune's segment (an input whose
+// first byte is even) or on a module made from the input's bytes (odd): both refuse it,
+// or both make the same OPL2 writes in the same ticks for ten seconds of ticks. Ours
+// reads nothing outside the segment whatever the bytes (AddressSanitizer watches).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
 
-#include "pc/audio.h"
-#include "pc/machine.h"
-#include "pc/program.h"
-#include "players/rad/rad.h"
+#include "tests/reference/rad_writes.h"
+#include "tests/reference/random_rad.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size > 0x10000) return 0;
-  pc::Machine m;
-  pc::Run run{m};  // the machine the program-facing calls go to
-  pc::install_sound(m);
-  constexpr std::uint16_t kTune = 0x3000;
-  m.mem.write(pc::FarPtr{kTune, 0}, data, size);
-  if (rad_init_player(kTune))
-    for (int tick = 0; tick < 500; ++tick) rad_play_tick();
-  rad_end_player();
+  if (size == 0 || size > 0x10000) return 0;
+  std::vector<std::uint8_t> module;
+  if (data[0] & 1) {
+    std::size_t next = 1;
+    module = reference::random_rad_module([&] { return next < size ? data[next++] : std::uint8_t(0); });
+    if (module.size() > 0x10000) return 0;
+  } else {
+    module.assign(data, data + size);
+  }
+  constexpr int kTicks = 500;
+  reference::Played ours = reference::play_ours(module, kTicks);
+  auto adplug = reference::play_adplug(module, kTicks);
+  if (!adplug) return 0;  // AdPlug would crash on it
+  std::string difference = reference::first_difference(ours, *adplug);
+  if (!difference.empty()) {
+    std::fprintf(stderr, "the players differ: %s\n", difference.c_str());
+    std::abort();
+  }
   return 0;
 }

@@ -1,10 +1,7 @@
 #include "pc/opl2.h"
 
 #include <algorithm>
-
-extern "C" {
-#include <adplug/nukedopl.h>
-}
+#include <memory>
 
 #include "pc/machine.h"
 
@@ -12,13 +9,9 @@ namespace pc {
 
 namespace {
 __extension__ using Wide = __int128;
-constexpr std::uint8_t kTestRegister = 0x01;
-constexpr std::uint8_t kWaveformEnable = 0x20;
 constexpr std::uint8_t kTimer1Register = 0x02;
 constexpr std::uint8_t kTimer2Register = 0x03;
 constexpr std::uint8_t kTimerControl = 0x04;
-constexpr std::uint8_t kWaveformFirst = 0xE0;
-constexpr std::uint8_t kWaveformLast = 0xF5;
 // The status port: IRQ, timer 1 and timer 2 flags; the low bits read 110 on an OPL2.
 constexpr std::uint8_t kIrqFlag = 0x80, kTimer1Flag = 0x40, kTimer2Flag = 0x20;
 constexpr std::uint8_t kStatusLowBits = 0x06;
@@ -26,14 +19,7 @@ constexpr std::uint8_t kStatusLowBits = 0x06;
 constexpr std::uint8_t kResetFlags = 0x80, kMask1 = 0x40, kMask2 = 0x20, kStart2 = 0x02, kStart1 = 0x01;
 }  // namespace
 
-Opl2::Opl2() : chip_(std::make_unique<opl3_chip>()) {
-  // Reset leaves the OPL3's NEW bit clear: the core behaves as an OPL2, every
-  // channel feeding both outputs alike. The rate given is the chip's own, so the
-  // core's resampling step is never used.
-  OPL3_Reset(chip_.get(), kSampleRate);
-}
-
-Opl2::~Opl2() = default;
+Opl2::Opl2() = default;
 
 void Opl2::catch_up(Timer& t, Time now) {
   if (!t.running || t.next_overflow > now) return;
@@ -88,22 +74,8 @@ void Opl2::write_register(std::uint8_t reg, std::uint8_t value, Time now) {
     case kTimerControl:
       control(value, now);
       return;
-    case kTestRegister: {
-      bool enabled = value & kWaveformEnable;
-      if (enabled != waveforms_enabled_) {
-        // Without the enable bit every operator plays a sine, whatever its register says.
-        waveforms_enabled_ = enabled;
-        for (int i = 0; i < int(waveform_.size()); ++i)
-          writes_.push_back({now, std::uint8_t(kWaveformFirst + i), enabled ? waveform_[i] : std::uint8_t(0)});
-      }
-      return;
-    }
     default:
       break;
-  }
-  if (reg >= kWaveformFirst && reg <= kWaveformLast) {
-    waveform_[reg - kWaveformFirst] = value;
-    if (!waveforms_enabled_) value = 0;
   }
   writes_.push_back({now, reg, value});
 }
@@ -122,7 +94,7 @@ void Opl2::out(std::uint16_t port, std::uint8_t value, Time now) {
 
 void Opl2::apply_until(Time t) {
   while (!writes_.empty() && writes_.front().time <= t) {
-    OPL3_WriteReg(chip_.get(), writes_.front().reg, writes_.front().value);
+    synth_.write(writes_.front().reg, writes_.front().value);
     writes_.pop_front();
   }
 }
@@ -140,21 +112,20 @@ void Opl2::clock_until(Time t, std::vector<float>& out) {
     out.insert(out.end(), idle > clocked_ ? idle - clocked_ : 0, 0.0f);
     clocked_ = std::max(clocked_, idle);
     if (clocked_ == end) return;
-    Bit16s s[2];
-    for (std::uint64_t n = 0; n < clocked_; ++n) OPL3_Generate(chip_.get(), s);
+    block_.resize(clocked_);
+    synth_.generate(block_.data(), block_.size());
     written_ = true;
   }
   while (clocked_ < end) {
     while (!writes_.empty() && first_at(writes_.front().time) <= clocked_) {
-      OPL3_WriteReg(chip_.get(), writes_.front().reg, writes_.front().value);
+      synth_.write(writes_.front().reg, writes_.front().value);
       writes_.pop_front();
     }
     std::uint64_t stop = writes_.empty() ? end : std::min(end, first_at(writes_.front().time));
-    for (; clocked_ < stop; ++clocked_) {
-      Bit16s s[2];
-      OPL3_Generate(chip_.get(), s);
-      out.push_back(s[0]);  // the one output; the core's right copy is the same
-    }
+    block_.resize(stop - clocked_);
+    synth_.generate(block_.data(), block_.size());
+    out.insert(out.end(), block_.begin(), block_.end());
+    clocked_ = stop;
   }
 }
 

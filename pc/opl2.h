@@ -1,5 +1,5 @@
-// The OPL2 FM chip at 0x388 (address / status) and 0x389 (data), on the Nuked OPL3
-// core kept in OPL2 mode. The chip makes one sample per 72 cycles of its 3.58 MHz
+// The OPL2 FM chip at 0x388 (address / status) and 0x389 (data); its synthesis is
+// pc/opl2_synth.h. The chip makes one sample per 72 cycles of its 3.58 MHz
 // clock, 49716 a second, on one output. Register writes are stamped with the virtual
 // time they happen at; the mixer clocks the chip sample by sample, from the start of
 // the run and through silence, applying each write at the sample it belongs to. The
@@ -10,13 +10,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <memory>
 #include <vector>
 
+#include "pc/opl2_synth.h"
 #include "pc/ports.h"
 #include "pc/types.h"
-
-struct _opl3_chip;
 
 namespace pc {
 
@@ -36,7 +34,6 @@ class Opl2 : public PortDevice {
   static constexpr unsigned kSampleRate = 49716;
 
   Opl2();
-  ~Opl2() override;
 
   std::uint8_t in(std::uint16_t port, Time now) override;
   void out(std::uint16_t port, std::uint8_t value, Time now) override;
@@ -77,7 +74,8 @@ class Opl2 : public PortDevice {
   void write_register(std::uint8_t reg, std::uint8_t value, Time now);
   std::uint8_t status(Time now);
 
-  std::unique_ptr<_opl3_chip> chip_;
+  Opl2Synth synth_;
+  std::vector<std::int16_t> block_;  // samples on their way to the mixer
   std::deque<Write> writes_;
   std::uint64_t clocked_ = 0;
   bool written_ = false;  // a write has reached the core
@@ -85,8 +83,6 @@ class Opl2 : public PortDevice {
   Time index_at_ = -kValueSettle, value_at_ = -kValueSettle;  // the last writes
   std::uint64_t early_writes_ = 0;
   Timer t1_{kTimer1Tick}, t2_{kTimer2Tick};
-  bool waveforms_enabled_ = false;      // register 1, bit 5
-  std::array<std::uint8_t, 0x16> waveform_{};  // registers 0xE0-0xF5 as written
 };
 
 // The chip on the machine at its ports (ports map, ownership, m.opl).

@@ -13,7 +13,7 @@ seconds=${1:-60}
 shift || true
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DFUZZ=ON >/dev/null
 cmake --build build-fuzz -j"$(nproc)" >/dev/null || exit 1
-all=(key_script options asset_sources midi_song crunched_screen rad_player)
+all=(key_script options asset_sources midi_song crunched_screen rad_player opl2_synth)
 harnesses=("${@:-${all[@]}}")
 
 # seed NAME PREFIX FILE...: the files as first inputs, after PREFIX bytes (printf form)
@@ -39,6 +39,10 @@ seed asset_sources '\6' assets/players/midi/genmidi.txt
 seed midi_song '' assets/*/*.mid
 seed crunched_screen '\377\377' assets/textmenu/*.crunched
 seed rad_player '' assets/wavetext/tune.rad
+seed rad_player '\1' assets/wavetext/tune.rad
+# the FM synthesis: a note with every operator register, rhythm mode and the LFOs' depths
+printf '\0\1\40\0\40\41\0\43\41\0\100\20\0\103\0\0\140\362\0\143\362\0\200\65\0\203\65\0\340\1\0\343\2\0\300\6\0\240\47\0\260\61\377\275\377\377\260\21' >build-fuzz/opl2.seed
+seed opl2_synth '' build-fuzz/opl2.seed
 
 mkdir -p build-fuzz/finds
 status=0

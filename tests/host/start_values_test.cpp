@@ -142,9 +142,6 @@ const std::set<std::pair<std::string, std::string>> kOutliveARun = {
     {"libwavetext_lib.a", "guard variable for (anonymous namespace)::depth_rows()::rows"},
     {"libwavetext_lib.a", "draw_wave_field(unsigned short)::ring"},
     {"libwavetext_lib.a", "guard variable for draw_wave_field(unsigned short)::ring"},
-    // AdPlug's player and the chip it writes to, both made anew by rad_init_player
-    {"librad_player.a", "(anonymous namespace)::chip"},
-    {"librad_player.a", "(anonymous namespace)::player"},
 };
 
 TEST(StartValues, EveryGlobalARunChangesIsGivenBack) {

@@ -48,12 +48,14 @@ lintian --fail-on error,warning -I --pedantic "$deb" >"$scratch/lintian.log" 2>&
   { cat "$scratch/lintian.log"; fail "lintian"; }
 echo "lintian -I --pedantic: $(grep -c '^[EW]:' "$scratch/lintian.log" || true) errors or warnings, $(grep -c '^[IP]:' "$scratch/lintian.log" || true) notes"
 
-# what it needs: the libraries found (SDL2, AdPlug, FluidSynth, libsoxr, FFmpeg, ...), the
-# SoundFont named; each satisfied on this machine
+# what it needs: the libraries found (SDL2, FluidSynth, libsoxr, FFmpeg, ...), the
+# SoundFont named; each satisfied on this machine. AdPlug is the tests' reference only:
+# the FM synthesis and the RAD player are our own
 depends=$(dpkg-deb -f "$deb" Depends)
-for need in libsdl2 libpulse0 libadplug libfluidsynth timgm6mb-soundfont libsoxr libavcodec libavformat libswscale libpng libasound2; do
+for need in libsdl2 libpulse0 libfluidsynth timgm6mb-soundfont libsoxr libavcodec libavformat libswscale libpng libasound2; do
   [[ $depends == *"$need"* ]] || fail "Depends lacks $need: $depends"
 done
+[[ $depends != *libadplug* ]] || fail "Depends names AdPlug, which only the tests use: $depends"
 IFS=',' read -ra groups <<<"$depends"
 for group in "${groups[@]}"; do
   ok=

@@ -5,10 +5,7 @@
 #include <cmath>
 
 #include "sound_rig.h"
-
-extern "C" {
-#include <adplug/nukedopl.h>
-}
+#include "tests/oracle/opl2_oracle.h"
 
 using pc::kMicrosecond;
 using pc::kMillisecond;
@@ -190,7 +187,7 @@ TEST(Opl2Sound, KeyOnSoundsAtItsSample) {
   }
 }
 
-// The chip runs through silence as through sound: what comes out is what the core
+// The chip runs through silence as through sound: what comes out is what the oracle
 // gives when clocked at 49716 Hz from the start, each write at the sample it falls on.
 TEST(Opl2Sound, ClockedThroughSilenceSampleForSample) {
   struct Write {
@@ -224,16 +221,15 @@ TEST(Opl2Sound, ClockedThroughSilenceSampleForSample) {
     ASSERT_EQ(got.size(), std::size_t(1.7 * Opl2::kSampleRate) + 1);
     EXPECT_EQ(opl.samples_done(), got.size());
 
-    opl3_chip core;
-    OPL3_Reset(&core, Opl2::kSampleRate);
+    Opl2Oracle core;
     std::size_t next = 0, differ = 0, sound = 0;
     for (std::size_t n = 0; n < got.size(); ++n) {
       for (; next < writes.size() && writes[next].at <= Opl2::sample_time(n); ++next)
-        OPL3_WriteReg(&core, writes[next].reg, writes[next].value);
-      Bit16s s[2];
-      OPL3_Generate(&core, s);
-      if (float(s[0]) != got[n]) ++differ;
-      if (s[0] != 0) ++sound;
+        core.write(writes[next].reg, writes[next].value);
+      std::int16_t s;
+      core.generate(&s, 1);
+      if (float(s) != got[n]) ++differ;
+      if (s != 0) ++sound;
     }
     EXPECT_EQ(differ, 0u);
     EXPECT_EQ(sound > 0, !writes.empty());

@@ -6,12 +6,14 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pc/audio.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/opl2.h"
+#include "tests/players/capture_devices.h"
 #include "text/asset_file.h"
 #include "tools/rad_module.h"
 
@@ -161,6 +163,55 @@ TEST_F(RadPlayer, EveryWriteGivesTheChipItsSettleTimes) {
   std::uint64_t eois = m.mem.d(0x40, 0x6C) - bios_ticks;
   EXPECT_EQ(m.port_accesses - accesses - eois, 43 * (opl.writes.size() - writes));
   EXPECT_EQ(m.now() - start, pc::Time(m.port_accesses - accesses) * m.port_cost);
+}
+
+// One run on a machine of its own: `idle` ticks before the player is started, then
+// `ticks` ticks of the tune; the writes with their times.
+std::vector<std::tuple<pc::Time, int, int>> writes_of_a_run(const std::vector<std::uint8_t>& module, int idle,
+                                                            int ticks) {
+  pc::Machine m;
+  pc::Run run{m};
+  capture::Opl opl;
+  m.ports.map(0x388, 0x389, &opl, "opl2");
+  m.mem.write(pc::FarPtr{kTuneSeg, 0}, module.data(), module.size());
+  for (int tick = 0; tick < idle; ++tick) rad_play_tick();
+  EXPECT_TRUE(opl.writes.empty()) << "a player not yet started plays nothing";
+  EXPECT_EQ(rad_init_player(kTuneSeg), 1);
+  for (int tick = 0; tick < ticks; ++tick) rad_play_tick();
+  std::vector<std::tuple<pc::Time, int, int>> out;
+  for (const auto& w : opl.writes) out.emplace_back(w.time, w.reg, w.value);
+  return out;
+}
+
+// The player's state goes with the run: after a run that left the tune half played,
+// the next run's player plays nothing until it is started, and then as the first did.
+TEST(RadPlayerRuns, EachRunStartsThePlayerAfresh) {
+  std::vector<std::uint8_t> module = tools::build_rad_module(tools::read_file(TUNE_SCORE));
+  auto first = writes_of_a_run(module, 0, 400);
+  writes_of_a_run(module, 0, 250);
+  auto again = writes_of_a_run(module, 30, 400);
+  EXPECT_EQ(again, first);
+  EXPECT_GT(first.size(), 1000u);
+}
+
+// The tune is read where it lies, checked once: whatever the program writes over it
+// afterwards is played without a read outside the segment or the player's own tables
+// (the sanitizer build watches). 0Fh everywhere is a line of cells for channel 15 that
+// never ends.
+TEST_F(RadPlayer, ATuneOverwrittenWhilePlayingIsPlayedSafely) {
+  for (bool noise : {false, true}) {
+    place(tools::build_rad_module(tools::read_file(TUNE_SCORE)));
+    ASSERT_EQ(rad_init_player(kTuneSeg), 1);
+    for (int tick = 0; tick < 100; ++tick) rad_play_tick();
+    std::uint32_t state = 12345;
+    for (std::uint32_t off = 0; off < 0x10000; ++off) {
+      state = state * 1103515245 + 12345;
+      m.mem.b(kTuneSeg, std::uint16_t(off)) = noise ? std::uint8_t(state >> 16) : 0x0F;
+    }
+    opl.writes.clear();
+    for (int tick = 0; tick < 2000; ++tick) rad_play_tick();
+    for (int reg : opl.writes) EXPECT_LE(reg, 0xF5);
+  }
 }
 
 TEST(RadPlayerSound, EachChannelIsHeardInItsTurn) {

@@ -86,6 +86,24 @@ TEST_F(Flow, MusicThroughBothScenesThenTheCredits) {
   EXPECT_LT(rms(end + 0.4, end + 0.6), 1.0);
 }
 
+// Nothing of a run stays for the next in the process: the same keys give the same
+// sound and output again, sample for sample.
+TEST_F(Flow, ASecondRunInTheProcessSoundsAsTheFirst) {
+  auto run_once = [this] {
+    left.clear();
+    out.clear();
+    boot(560);
+    host::play_keys(*m, host::parse_key_script("2:Esc,3.5:Esc"));
+    EXPECT_EQ(pc::run_program(*m, program), 0);
+    m->audio->flush();
+    return std::make_pair(left, out);
+  };
+  auto first = run_once();
+  auto second = run_once();
+  EXPECT_GT(rms(0.5, 3.0), 500.0);
+  EXPECT_TRUE(first == second);
+}
+
 TEST_F(Flow, EscHeldIntoTheViewerEndsItAtTheKeysRepeat) {
   boot(560);
   host::play_keys(*m, host::parse_key_script("2:+Esc,4:-Esc"));
