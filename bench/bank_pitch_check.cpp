@@ -5,13 +5,17 @@
 // 15 dB of the strongest, from 30 Hz up), the lowest and the strongest partial,
 // the interval of the pitches in semitones, and OCTAVE where it is 6 or more; and
 // how much louder the FM rendering's first 400 ms are, as the mixer puts both out.
-//   check_bank_pitch [SONG.mid | pN | kN ...]   the programs and keys the songs use,
-//   program N, percussion key N (all of them without arguments)
+// For a program, also how the partial at the key's pitch stands to the strongest, and
+// the strongest an octave or more under the key to it (SUB where that is over -20 dB).
+//   check_bank_pitch [SONG.mid | pN | kN ...]   the programs and keys the songs use
+//   (each program at the median key the songs give it), program N at A4, percussion
+//   key N (all of them at A4 without arguments)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,16 +91,18 @@ std::vector<double> render_gm(int channel, int program, int key) {
 struct Partials {
   double pitch = 0, lowest = 0, strongest = 0;  // Hz; 0: silent
   double centroid = 0;                          // Hz: where an unpitched sound's energy lies
+  double key_db = 0;  // the partial at the key against the strongest
+  double sub_db = 0;  // the strongest an octave or more under the key against the one at the key
 };
 
 // The strong partials (within 15 dB of the strongest, from 30 Hz up, the eight
 // strongest), the lowest and strongest of them, and their harmonic root.
-Partials partials(const std::vector<double>& x, bool short_sound = false) {
+Partials partials(const std::vector<double>& x, double key_hz, bool short_sound = false) {
   std::vector<double> db = check::spectrum_db(steady(x, short_sound), kFft);
   std::size_t from = std::size_t(30 * kFft / kRate);
   double top = -300;
   for (std::size_t k = from; k < db.size(); ++k) top = std::max(top, db[k]);
-  if (top < -90) return short_sound ? Partials{} : partials(x, true);
+  if (top < -90) return short_sound ? Partials{} : partials(x, key_hz, true);
   std::vector<std::size_t> p = check::peaks(db, top - 15, from);
   if (p.empty()) p.push_back(from);  // falling from the lowest bin on
   std::sort(p.begin(), p.end(), [&](std::size_t a, std::size_t b) { return db[a] > db[b]; });
@@ -115,6 +121,16 @@ Partials partials(const std::vector<double>& x, bool short_sound = false) {
   for (std::size_t k : p) hz.push_back(check::peak_hz(db, k, kRate));
   r.lowest = hz.front();
   r.pitch = check::harmonic_root(hz);
+  // within a quarter tone of the key; under it, the peaks up to half its pitch
+  double at_key = -300, sub = -300;
+  for (std::size_t k = from; k < db.size(); ++k) {
+    double f = double(k) * kRate / double(kFft);
+    if (std::fabs(12 * std::log2(f / key_hz)) <= 0.5) at_key = std::max(at_key, db[k]);
+  }
+  for (std::size_t k : check::peaks(db, -300, from))
+    if (double(k) * kRate / double(kFft) <= key_hz * 0.5 * 1.03) sub = std::max(sub, db[k]);
+  r.key_db = at_key - top;
+  r.sub_db = sub - at_key;
   return r;
 }
 
@@ -128,7 +144,8 @@ double level(const std::vector<double>& x) {
 
 void compare(int channel, int program, int key, const std::string& name) {
   std::vector<double> fm_sound = render_fm(channel, program, key), gm_sound = render_gm(channel, program, key);
-  Partials fm = partials(fm_sound), gm = partials(gm_sound);
+  double key_hz = 440 * std::exp2((key - 69) / 12.0);
+  Partials fm = partials(fm_sound, key_hz), gm = partials(gm_sound, key_hz);
   if (fm.pitch == 0 || gm.pitch == 0) {
     std::printf("%-24s (silent: FM %.1f Hz, GM %.1f Hz)\n", name.c_str(), fm.pitch, gm.pitch);
     return;
@@ -139,9 +156,13 @@ void compare(int channel, int program, int key, const std::string& name) {
               name.c_str(), fm.pitch, gm.pitch, semis, fm.lowest, gm.lowest, fm.strongest, gm.strongest,
               12 * std::log2(fm.centroid / gm.centroid), level(fm_sound) - level(gm_sound),
               std::fabs(semis) >= 6 ? "  OCTAVE" : "");
+  if (channel != 9)
+    std::printf("%-24s   the key's partial to the strongest FM %+6.1f GM %+6.1f dB, the strongest under the octave "
+                "below to it FM %+6.1f GM %+6.1f dB%s\n",
+                "", fm.key_db, gm.key_db, fm.sub_db, gm.sub_db, fm.sub_db > -20 ? "  SUB" : "");
 }
 
-void used_by(const char* path, std::set<int>& programs, std::set<int>& keys) {
+void used_by(const char* path, std::map<int, std::vector<int>>& programs, std::set<int>& keys) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::uint8_t> b{std::istreambuf_iterator<char>(in), {}};
   pc::Machine m;
@@ -149,30 +170,40 @@ void used_by(const char* path, std::set<int>& programs, std::set<int>& keys) {
   m.mem.write(pc::FarPtr{0x3000, 0}, b.data(), b.size());
   midi::Song song;
   if (!midi::OpenSong(pc::FarPtr{0x3000, 0}.linear(), song)) return;
+  int program[16] = {};
   for (midi::Event ev; midi::ReadEvent(song, ev);) {
     if (ev.kind != midi::EventKind::Channel) continue;
-    bool drums = (ev.status & 0x0F) == 9;
-    if ((ev.status & 0xF0) == 0xC0 && !drums) programs.insert(ev.data1);
-    if ((ev.status & 0xF0) == 0x90 && ev.data2 && drums) keys.insert(ev.data1);
+    int channel = ev.status & 0x0F;
+    if ((ev.status & 0xF0) == 0xC0) program[channel] = ev.data1;
+    if ((ev.status & 0xF0) != 0x90 || !ev.data2) continue;
+    if (channel == 9) keys.insert(ev.data1);
+    else programs[program[channel]].push_back(ev.data1);
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::set<int> programs, keys;
+  std::map<int, std::vector<int>> programs;  // each with the keys it plays
+  std::set<int> keys;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a.size() > 1 && (a[0] == 'p' || a[0] == 'k') && a.find_first_not_of("0123456789", 1) == std::string::npos)
-      (a[0] == 'p' ? programs : keys).insert(std::stoi(a.substr(1)));
+    if (a.size() > 1 && a[0] == 'p' && a.find_first_not_of("0123456789", 1) == std::string::npos)
+      programs[std::stoi(a.substr(1))].push_back(69);
+    else if (a.size() > 1 && a[0] == 'k' && a.find_first_not_of("0123456789", 1) == std::string::npos)
+      keys.insert(std::stoi(a.substr(1)));
     else
       used_by(argv[i], programs, keys);
   }
   if (argc == 1) {
-    for (int p = 0; p < 128; ++p) programs.insert(p);
+    for (int p = 0; p < 128; ++p) programs[p].push_back(69);
     for (int k = 35; k <= 81; ++k) keys.insert(k);
   }
-  for (int p : programs) compare(0, p, 69, "program " + std::to_string(p) + " at A4");
+  for (auto& [p, played] : programs) {
+    std::nth_element(played.begin(), played.begin() + std::ptrdiff_t(played.size() / 2), played.end());
+    int key = played[played.size() / 2];
+    compare(0, p, key, "program " + std::to_string(p) + " at key " + std::to_string(key));
+  }
   for (int k : keys) compare(9, 0, k, "percussion key " + std::to_string(k));
   return 0;
 }

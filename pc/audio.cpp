@@ -15,7 +15,7 @@ namespace {
 // within about 1 LU of each other, every song's peaks under -1 dBFS
 // (scripts/check-loudness.sh measures them); the sum saturates rather than wraps.
 constexpr float kOplGain = 1.4f;
-constexpr float kMidiGain = 2.93f * 32767.0f;
+constexpr float kMidiGain = 3.29f * 32767.0f;
 __extension__ using Wide = __int128;
 
 std::int16_t saturate(float v) { return std::int16_t(std::lrint(std::clamp(v, -32768.0f, 32767.0f))); }
@@ -27,7 +27,9 @@ Audio::Audio(const Machine& m, Opl2& opl, Mpu401& mpu)
       opl_(opl),
       mpu_(mpu),
       opl_out_(Opl2::kSampleRate, rate_),
-      mix_(2 * std::size_t(frame_at(kBlockTime))),
+      synth_out_{OutputCapacitor(rate_), OutputCapacitor(rate_)},
+      synth_(2 * std::size_t(frame_at(kBlockTime))),
+      mix_(synth_.size()),
       out_(mix_.size()) {}
 
 Time Audio::frame_time(std::uint64_t n) const { return period_time(std::int64_t(n), rate_); }
@@ -43,6 +45,7 @@ void Audio::render_block(std::size_t frames) {
     opl_.clock_until(end + kLookahead, chip_);
     opl_out_.take(chip_);
     std::fill(mix_.begin(), mix_.begin() + std::ptrdiff_t(2 * frames), 0.0f);
+    std::fill(synth_.begin(), synth_.begin() + std::ptrdiff_t(2 * frames), 0.0f);
   } else {
     opl_.apply_until(end);
   }
@@ -53,9 +56,11 @@ void Audio::render_block(std::size_t frames) {
     std::size_t stop = frames;
     if (Time next = mpu_.next_byte(); next != kNever)
       stop = std::size_t(std::clamp<std::uint64_t>(frame_at(next), done_ + i + 1, done_ + frames) - done_);
-    if (MidiOut* midi = mpu_.midi_out(); midi && listening) midi->render(&mix_[2 * i], stop - i, kMidiGain);
+    if (MidiOut* midi = mpu_.midi_out(); midi && listening) midi->render(&synth_[2 * i], stop - i, kMidiGain);
     i = stop;
   }
+  if (listening && mpu_.midi_out())
+    for (std::size_t k = 0; k < 2 * frames; ++k) mix_[k] = synth_out_[k & 1].pass(synth_[k]);
   if (listening) opl_out_.mix(done_, frames, kOplGain, mix_.data());
   done_ += frames;
   if (!listening) return;

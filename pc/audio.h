@@ -12,6 +12,7 @@
 
 #include "pc/host_contract.h"
 #include "pc/opl_output.h"
+#include "pc/output_capacitor.h"
 #include "pc/ports.h"
 #include "pc/types.h"
 
@@ -57,7 +58,9 @@ class Audio : public Device {
   Mpu401& mpu_;
   std::uint64_t done_ = 0;
   OplOutput opl_out_;
+  OutputCapacitor synth_out_[2];  // the General MIDI synth's output stage, each side
   std::vector<float> chip_;
+  std::vector<float> synth_;      // the synth's block, before its output stage
   std::vector<float> mix_;
   std::vector<std::int16_t> out_;
 };

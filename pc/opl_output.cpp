@@ -10,7 +10,7 @@
 namespace pc {
 
 OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate)
-    : a_(float(1.0 / (1.0 + 2.0 * M_PI * kHighPassHz / chip_rate))) {
+    : capacitor_(chip_rate) {
   // Minimum phase: like the card's analogue filter, the converter holds back no more
   // of the signal than it must (a constant few ms, see Audio::kLookahead), and its
   // images stay 100 dB down.
@@ -26,12 +26,7 @@ OplOutput::~OplOutput() { soxr_delete(soxr_); }
 
 void OplOutput::take(std::vector<float>& chip) {
   if (chip.empty()) return;  // no input at all would tell the converter the input ended
-  for (float& x : chip) {
-    float y = a_ * (last_out_ + x - last_in_);
-    last_in_ = x;
-    last_out_ = y;
-    x = y;
-  }
+  for (float& x : chip) x = capacitor_.pass(x);
   // The converter takes all of it once it has room to give out what it held back; it
   // writes straight after the frames kept.
   std::size_t fed = 0;

@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/output_capacitor.h"
+
 struct soxr;
 
 namespace pc {
 
 class OplOutput {
  public:
-  static constexpr double kHighPassHz = 5.0;
-
   OplOutput(unsigned chip_rate, unsigned out_rate);
   ~OplOutput();
   OplOutput(const OplOutput&) = delete;
@@ -29,8 +29,7 @@ class OplOutput {
 
  private:
   soxr* soxr_ = nullptr;
-  float a_;                       // the high-pass's coefficient
-  float last_in_ = 0, last_out_ = 0;
+  OutputCapacitor capacitor_;
   void forget();
 
   std::vector<float> made_;       // the last converted frames, up to frame produced_

@@ -9,7 +9,9 @@ packages=(
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
   sox xvfb xauth xdotool
   dpkg-dev man-db desktop-file-utils lintian appstream
+  emscripten chromium python3  # the web page: its build, its browser test, serve-web.sh
 )
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -20,4 +22,10 @@ if ((${#missing[@]})); then
   echo "installing: ${missing[*]}" >&2
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# the page's npm packages (the General MIDI synthesizer, the browser test's driver), as
+# the lockfile has them
+web=$(dirname "$0")/../web
+if [ ! "$web/node_modules/.package-lock.json" -nt "$web/package-lock.json" ]; then
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
 fi

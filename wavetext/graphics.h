@@ -3,9 +3,11 @@
 // renderers for a bitmap font eight columns wide. A frame is a segment: 320 x 200
 // bytes from its offset 0, the screen being the frame at 0xA000.
 #pragma once
+#include <cmath>
 #include <cstdint>
 
 #include "pc/types.h"
+#include "wavetext/extended_real.h"
 
 constexpr std::uint16_t kScreen = 0xA000;
 constexpr int kFrameWidth = 320;
@@ -40,32 +42,24 @@ void blur_frame(std::uint16_t frame);
 void draw_line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t colour,
                std::uint16_t frame);
 
-// To nearest, halves to even, as the coprocessor rounds by default: adding and taking
-// away 1.5 x 2^63 leaves a whole number in the 64-bit mantissa (like nearbyintl for
-// |v| < 2^62, without its environment save or frndint's slowness); the whole number
-// then goes through a double, which converts without switching the rounding mode.
-inline int rounded(long double v) {
-  constexpr long double kShift = 0x1.8p63L;
-  long double shifted = v + kShift;
-  return static_cast<int>(static_cast<double>(shifted - kShift));
-}
-
-// The perspective factor of one depth. It is kept at extended precision for x and
-// stored as a float for y, as the coprocessor code did.
+// The perspective factor of one depth. It is kept at the coprocessor's extended
+// precision for x and stored as a float for y, as the coprocessor code did.
 struct Projection {
-  long double x_factor;
+  ExtendedReal x_factor;
   float y_factor;
 };
 inline Projection projection_at(std::int16_t z) {
   auto d = std::int16_t(eye_z - z);
-  long double factor = static_cast<long double>(eye_z) / d;
-  return {factor, static_cast<float>(factor)};
+  ExtendedReal factor = extended_quotient(eye_z, d);
+  return {factor, extended_to_float(factor)};
 }
+// To nearest, halves to even, as the coprocessor rounds by default.
 inline std::int16_t projected_x(const Projection& p, std::int16_t x) {
-  return std::int16_t(rounded(p.x_factor * x) + center_x);
+  return std::int16_t(extended_rounded_product(p.x_factor, x) + center_x);
 }
+// A float times a 16-bit value is exact in a double.
 inline std::int16_t projected_y(const Projection& p, std::int16_t y) {
-  return std::int16_t(rounded(static_cast<long double>(p.y_factor) * y) + center_y);
+  return std::int16_t(std::lrint(static_cast<double>(p.y_factor) * y) + center_y);
 }
 
 inline void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z) {

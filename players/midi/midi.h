@@ -13,6 +13,8 @@ void MidiSetDevice(std::uint16_t port, std::uint16_t mode);
 void MidiInstall(std::uint16_t channel_map);
 // Starts a Standard MIDI File (format 0 or 1) at once. The song is read in place,
 // from its first byte to at most 64 KiB further; one with a bad header is not played.
+// When it ends its notes are released; on the FM chip each voice is then silenced
+// outright once its release has died away, as it is while the song plays.
 void MidiPlaySong(pc::FarPtr song);
 // Releases every note, silences the device, gives INT 8 back (if it still points at
 // the player's handler) and puts the timer back at 18.2 Hz. Harmless when not installed.

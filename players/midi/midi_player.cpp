@@ -27,8 +27,9 @@ midi::Song g_song;
 midi::SongClock g_clock;
 std::int64_t g_song_clocks = 0;  // the song's time at the last tick, in timer clocks
 std::uint16_t g_playing = 0;
-const pc::StartValues kStart{g_device,        g_installed, g_old_timer, g_our_timer, g_chain_clocks,
-                             g_muted_channels, g_song,      g_clock,     g_song_clocks, g_playing};
+bool g_tails = false;  // after a song's end, the FM chip's release tails still ring
+const pc::StartValues kStart{g_device,       g_installed, g_old_timer,   g_our_timer, g_chain_clocks, g_muted_channels,
+                             g_song,         g_clock,     g_song_clocks, g_playing,   g_tails};
 
 void SendMessage(const midi::Event& ev) {
   if (g_muted_channels & (1u << (ev.status & 0x0F))) return;
@@ -54,6 +55,7 @@ void PlayEventsBefore(std::int64_t until) {
   }
   g_playing = 0;
   ReleaseNotes();
+  g_tails = g_device == Device::Opl;
 }
 
 void MidiTimer() {
@@ -65,6 +67,8 @@ void MidiTimer() {
     // each event goes out at the tick nearest to its time
     g_song_clocks += kPlayerDivisor;
     PlayEventsBefore(g_song_clocks + kPlayerDivisor / 2);
+  } else if (g_tails) {
+    g_tails = midi::OplNextTick();  // each voice is silenced once its tail has died away
   }
   g_chain_clocks += kPlayerDivisor;
   if (g_chain_clocks >= 0x10000) {
@@ -89,6 +93,7 @@ void SetTimer(std::uint8_t mode, std::uint16_t divisor) {
 void MidiSetDevice(std::uint16_t port, std::uint16_t mode) {
   pc::disable();
   g_playing = 0;
+  g_tails = false;
   g_device = Device::None;  // the timer handler leaves the device alone meanwhile
   pc::enable();
   Device chosen = mode == 0 ? Device::Opl : mode == 2 ? Device::Mpu : Device::None;
@@ -115,6 +120,7 @@ void MidiPlaySong(pc::FarPtr song) {
   pc::disable();
   if (g_playing) ReleaseNotes();
   g_playing = 0;
+  g_tails = false;
   if (g_device == Device::Opl) midi::OplResetChannels();
   if (midi::OpenSong(song.linear(), g_song)) {
     g_clock = midi::StartClock(g_song.division);
@@ -130,6 +136,7 @@ void MidiPlaySong(pc::FarPtr song) {
 void MidiShutdown() {
   pc::disable();
   g_playing = 0;
+  g_tails = false;
   if (g_device == Device::Opl) midi::OplSilence();
   else if (g_device == Device::Mpu) midi::MpuSilence();
   if (g_installed) {

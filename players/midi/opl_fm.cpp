@@ -1,5 +1,6 @@
 #include "players/midi/opl_fm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -44,17 +45,19 @@ const std::uint8_t* Record(int index) { return genmidi_bank + 8 + index * kRecor
 const std::uint8_t* VoiceData(const OplVoice& v) { return v.instrument + 4 + (v.second ? 16 : 0); }
 
 // Attenuation in the chip's 0.75 dB steps for a General MIDI gain of (x / 127)^2
-// per factor: 40 log10 of each of velocity, volume and expression, less kLift: the
-// chip's voices are quieter than a synth's, so the curve sits that much higher, up to
-// the instrument's own full level.
-constexpr double kLiftDb = 6.0;
+// per factor: 40 log10 of each of velocity, volume and expression, less kLiftDb. The
+// bank's instruments carry that much attenuation of their own, so that the louder
+// notes can give some of it up (a negative figure here) and the levels of the bank
+// can balance the instruments both ways; an operator is never louder than the chip's
+// full level.
+constexpr double kLiftDb = 18.0;
 
 int Attenuation(const OplVoice& v) {
   const Channel& c = g_channel[v.channel];
   double gain = double(v.velocity) * c.volume * c.expression;
   if (gain <= 0) return 63;
   double db = -40.0 * std::log10(gain / (127.0 * 127.0 * 127.0)) - kLiftDb;
-  return db <= 0 ? 0 : int(db / 0.75 + 0.5);
+  return int(std::lround(db / 0.75));
 }
 
 void WriteLevels(int index) {
@@ -63,25 +66,44 @@ void WriteLevels(int index) {
   int atten = Attenuation(v);
   std::uint8_t slot = kOperatorSlot[index];
   auto level = [&](const std::uint8_t* op, int extra) {
-    int l = (op[5] & 0x3F) + extra;
-    return std::uint8_t((op[4] & 0xC0) | (l > 63 ? 63 : l));
+    int l = std::clamp((op[5] & 0x3F) + extra, 0, 63);
+    return std::uint8_t((op[4] & 0xC0) | l);
   };
   bool additive = d[kFeedback] & 1;
   Write(std::uint8_t(0x40 + slot), level(d, additive ? atten : 0));
   Write(std::uint8_t(0x43 + slot), level(d + kCarrier, atten));
 }
 
-// How loud a voice starts and how its carrier's envelope falls, for the choice of a
-// voice to take: the decay rate r takes the level down 96 dB in about 39 s / 2^(r-1),
-// to the sustain level (3 dB steps) when the carrier sustains, to silence when not.
+// An envelope rate r (decay or release) takes the level down the chip's whole 96 dB in
+// about 39 s / 2^(r-1); rate 0 holds it.
+constexpr double kTickSeconds = 8192.0 / 1193182.0;
+double FallTicks(int rate) { return 39.28 / std::exp2(rate - 1) / kTickSeconds; }
+
+// How loud a voice starts and how its envelope falls, for the choice of a voice to
+// take: down to the sustain level (3 dB steps) when the operator sustains, to silence
+// when not. The carrier's, or in an additive voice whichever of its two operators
+// stays the louder.
 void Reckon(OplVoice& v) {
-  const std::uint8_t* carrier = VoiceData(v) + kCarrier;
-  constexpr double kTickSeconds = 8192.0 / 1193182.0;
-  int rate = carrier[1] & 0x0F;
-  bool sustains = carrier[0] & 0x20;
-  v.level_db = float(0.75 * ((carrier[5] & 0x3F) + Attenuation(v)));
-  v.fall_db = rate ? float(96.0 * kTickSeconds / (39.28 / std::exp2(rate - 1))) : 0.0f;
-  v.floor_db = sustains ? float(3 * (carrier[2] >> 4)) : 96.0f;
+  const std::uint8_t* d = VoiceData(v);
+  bool additive = d[kFeedback] & 1;
+  v.level_db = v.fall_db = v.floor_db = 1000.0f;
+  for (const std::uint8_t* op : {d + kCarrier, additive ? d : d + kCarrier}) {
+    int rate = op[1] & 0x0F;
+    bool sustains = op[0] & 0x20;
+    v.level_db = std::min(v.level_db, float(0.75 * std::clamp((op[5] & 0x3F) + Attenuation(v), 0, 63)));
+    v.fall_db = std::min(v.fall_db, rate ? float(96.0 / FallTicks(rate)) : 0.0f);
+    v.floor_db = std::min(v.floor_db, sustains ? float(3 * (op[2] >> 4)) : 96.0f);
+  }
+}
+
+// The tick by which a voice keyed off now has released all the way down: the slower of
+// its sounding operators' releases (both in an additive voice, else the carrier); one
+// that holds (rate 0) is left to sound.
+std::uint32_t QuietAt(const OplVoice& v) {
+  const std::uint8_t* d = VoiceData(v);
+  int rate = d[kCarrier + 2] & 0x0F;
+  if (d[kFeedback] & 1) rate = std::min(rate, d[2] & 0x0F);
+  return g_opl_moment + (rate ? std::uint32_t(std::ceil(FallTicks(rate))) + 1 : 0x7FFFFFFFu);
 }
 
 void LoadInstrument(int index) {
@@ -126,23 +148,28 @@ void KeyOff(int index) {
   OplVoice& v = g_opl_voice[index];
   v.keyed = v.sustained = false;
   v.age = ++g_events;
+  if (v.instrument) v.quiet_at = QuietAt(v);
   Write(std::uint8_t(0xB0 + index), v.block_fnum_hi);
 }
 
-// Silences a voice as fast as the chip can: lowest level, fastest release, key off,
+// Silences a keyed-off voice as fast as the chip can: lowest level, fastest release,
 // and f-number 0, so that its phase stops and not even the lowest bit of the output
 // goes on toggling at the note's pitch. The instrument is loaded again before the
 // voice next plays.
-void Mute(int index) {
+void Hush(int index) {
   for (int op : {0, 3}) {
     Write(std::uint8_t(0x40 + kOperatorSlot[index] + op), 0x3F);
     Write(std::uint8_t(0x80 + kOperatorSlot[index] + op), 0x0F);
   }
   g_opl_voice[index].loaded = nullptr;
-  KeyOff(index);
   g_opl_voice[index].block_fnum_hi = 0;
   Write(std::uint8_t(0xA0 + index), 0);
   Write(std::uint8_t(0xB0 + index), 0);
+}
+
+void Mute(int index) {
+  KeyOff(index);
+  Hush(index);
 }
 
 void StartVoice(int index, int channel, std::uint8_t note, std::uint8_t velocity, const std::uint8_t* record,
@@ -253,7 +280,16 @@ void OplReset(std::uint16_t port) {
   OplResetChannels();
 }
 
-void OplNextTick() { ++g_opl_moment; }
+bool OplNextTick() {
+  ++g_opl_moment;
+  bool sounding = false;
+  for (int i = 0; i < kOplVoices; ++i) {
+    const OplVoice& v = g_opl_voice[i];
+    if (!v.keyed && v.loaded && std::int32_t(g_opl_moment - v.quiet_at) >= 0) Hush(i);
+    sounding = sounding || v.keyed || v.loaded;
+  }
+  return sounding;
+}
 
 void OplResetChannels() {
   for (Channel& c : g_channel) c = Channel{};

@@ -9,8 +9,10 @@ namespace midi {
 void OplReset(std::uint16_t port);
 // Channel state back to its defaults (programs, controllers, bend) for a new song.
 void OplResetChannels();
-// The player's next tick begins: the notes keyed before it have been heard.
-void OplNextTick();
+// The player's next tick begins: the notes keyed before it have been heard, and a
+// voice whose release has died away is silenced outright. False when no voice is
+// keyed or still releasing.
+bool OplNextTick();
 // One channel message: status 0x80-0xEF and its data bytes.
 void OplMessage(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
 // Keys every voice off; release tails ring out.

@@ -30,15 +30,51 @@ int Quietness(const OplVoice& o) {
   return int(o.level_db + fall);
 }
 
-// Of the notes keyed before this tick, the quietest (the oldest of equals), or -1.
+// A held note of a chord with notes of its channel both above and below it: the
+// inner voices go before the chord's bass and top.
+bool Inner(const OplVoice& o) {
+  bool above = false, below = false;
+  for (const OplVoice& p : g_opl_voice) {
+    if (!p.keyed || p.channel != o.channel || p.second) continue;
+    above = above || p.note > o.note;
+    below = below || p.note < o.note;
+  }
+  return above && below;
+}
+
+// The lowest or the highest pitched note sounding of all channels: the bass line and
+// the top of the tune, which go last.
+bool Outer(const OplVoice& o) {
+  if (Drum(o)) return false;
+  bool lowest = true, highest = true;
+  for (const OplVoice& p : g_opl_voice) {
+    if (!p.keyed || Drum(p) || &p == &o) continue;
+    lowest = lowest && p.note > o.note;
+    highest = highest && p.note < o.note;
+  }
+  return lowest || highest;
+}
+
+// The bass and the top count as this much louder than they are: they give way only
+// once they have faded well under the other notes.
+constexpr int kOuterDb = 12;
+
+// Of the notes keyed before this tick, the quietest (the bass and the top of all that
+// sound counted kOuterDb louder), of equals an inner voice of a chord, then the
+// oldest; or -1.
 int Quietest() {
   int best = -1;
   for (int v = 0; v < kOplVoices; ++v) {
     const OplVoice& o = g_opl_voice[v];
     if (!Earlier(o)) continue;
-    if (best < 0 || Quietness(o) > Quietness(g_opl_voice[best]) ||
-        (Quietness(o) == Quietness(g_opl_voice[best]) && o.age < g_opl_voice[best].age))
+    if (best < 0) {
       best = v;
+      continue;
+    }
+    const OplVoice& b = g_opl_voice[best];
+    int q = Quietness(o) - (Outer(o) ? kOuterDb : 0), qb = Quietness(b) - (Outer(b) ? kOuterDb : 0);
+    bool inner = Inner(o), inner_b = Inner(b);
+    if (q != qb ? q > qb : inner != inner_b ? inner : o.age < b.age) best = v;
   }
   return best;
 }
@@ -54,6 +90,7 @@ int OplChooseVoice(int channel) {
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.sustained; });
   if (v < 0) v = Oldest([](const OplVoice& o) { return o.second; });
   if (v < 0) v = Quietest();
+  if (v < 0) v = Oldest([](const OplVoice& o) { return !Drum(o) && Inner(o); });
   if (v < 0 && channel != kPercussionChannel) v = Oldest(Drum);
   return v;
 }

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 
+#include "pc/output_capacitor.h"
 #include "sound_rig.h"
 
 using pc::kMillisecond;
@@ -95,3 +98,28 @@ TEST(Audio, IdenticalRunsGiveIdenticalSamples) {
 }
 
 }  // namespace
+
+// A synth whose output is a constant: all DC.
+struct DcSynth : pc::MidiOut {
+  void render(float* lr, std::size_t frames, float gain) override {
+    for (std::size_t i = 0; i < 2 * frames; ++i) lr[i] += gain * 0.01f;
+  }
+  void message(const std::uint8_t*, std::size_t) override {}
+};
+
+TEST(Audio, GeneralMidiOutputIsCoupledThroughACapacitorAsTheFmCardIs) {
+  pc::Config cfg;
+  cfg.midi_out = [] { return std::make_unique<DcSynth>(); };
+  SoundRig r(cfg);
+  r.midi_start();
+  std::size_t on = r.audio.frames_done();
+  r.run_until(r.m.now() + kSecond);
+  ASSERT_GT(r.frames(), on + 48000 / 2);
+  double start = r.samples[2 * on];
+  EXPECT_GT(start, 0.9 * 0.01 * 3.29 * 32767) << "the step comes through at once";
+  // first order, the FM card's corner: down to 1/e in 1 / (2 pi 5 Hz)
+  std::size_t tau = on + std::size_t(48000 / (2 * M_PI * pc::OutputCapacitor::kCornerHz));
+  EXPECT_NEAR(r.samples[2 * tau] / start, std::exp(-1.0), 0.02);
+  EXPECT_EQ(r.samples[2 * tau], r.samples[2 * tau + 1]) << "both sides alike";
+  EXPECT_EQ(peak(r, on + 48000 / 2, r.frames()), 0) << "no DC left after half a second";
+}

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <vector>
 
 #include "capture_devices.h"
@@ -10,6 +13,8 @@
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "pc/mpu401.h"
+#include "players/midi/midi_song.h"
+#include "players/midi/opl_voice.h"
 #include "smf_bytes.h"
 
 namespace {
@@ -203,6 +208,92 @@ TEST_F(MidiPlayer, ShutdownSilencesTheOpl) {
   EXPECT_EQ(opl.keys_down(), 0);
   for (int v : {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55})
     EXPECT_EQ(opl.regs[std::size_t(v)] & 0x3F, 0x3F) << "carrier " << std::hex << v << " muted";
+}
+
+TEST_F(MidiPlayer, AVoiceIsHushedOnceItsReleaseHasDiedAway) {
+  // A piano note of 0.5 s (its carrier releases at rate 5: 96 dB in about 2.5 s), the
+  // song ending with it, or its tempo track holding on 20 s more.
+  auto pitched = [&] {
+    int n = 0;
+    for (int v = 0; v < 9; ++v) n += opl.regs[std::size_t(0xA0 + v)] || opl.regs[std::size_t(0xB0 + v)];
+    return n;
+  };
+  struct Case {
+    const char* what;
+    std::uint32_t tempo_end;  // ticks
+  } cases[] = {{"the song ends with the note", 96}, {"the song holds on after the note", 96 * 40}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes tempo = Cat({Delta(c.tempo_end), {0xFF, 0x2F, 0x00}});
+    pc::Time start = Start(Song(1, 96, {tempo, Cat({{0x00, 0x90, 0x3C, 0x64}, Delta(96), {0x80, 0x3C, 0x00}, kEnd})}));
+    m.wait_until(start + 1500 * pc::kMillisecond);
+    EXPECT_EQ(pitched(), 1) << "the tail still rings";
+    m.wait_until(start + 4 * pc::kSecond);
+    EXPECT_EQ(pitched(), 0) << "no phase left running at the note's pitch";
+    for (int v : {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55})
+      EXPECT_EQ(opl.regs[std::size_t(v)] & 0x3F, 0x3F) << "carrier " << std::hex << v << " at its lowest level";
+    EXPECT_EQ(MidiIsPlaying(), c.tempo_end > 96 ? 0xFFFF : 0);
+    MidiShutdown();
+  }
+}
+
+TEST_F(MidiPlayer, TwelveVoicesOnNineKeepTheTuneTheBassTheDrumsAndTheChordsOuterNotes) {
+  // A seven-note chord held four bars, a legato melody, a bass and drums: twelve notes
+  // at once on the first beats, the melody's last note still ringing. The song at 120
+  // beats a minute, 192 ticks a beat.
+  std::ifstream in(TWELVE_VOICES, std::ios::binary);
+  Bytes song{std::istreambuf_iterator<char>(in), {}};
+  ASSERT_FALSE(song.empty());
+  struct Held {
+    int channel, key;
+    pc::Time on, off;
+  };
+  std::vector<Held> held;
+  {
+    m.mem.write(kSongAt, song.data(), song.size());
+    midi::Song s;
+    ASSERT_TRUE(midi::OpenSong(kSongAt.linear(), s));
+    for (midi::Event ev; midi::ReadEvent(s, ev);) {
+      if (ev.kind != midi::EventKind::Channel || (ev.status & 0xE0) != 0x80) continue;
+      pc::Time t = pc::Time(ev.tick) * 500000 * pc::kMicrosecond / 192;
+      int ch = ev.status & 0x0F;
+      for (Held& h : held)
+        if (h.channel == ch && h.key == ev.data1 && h.off == pc::kNever) h.off = t;
+      if ((ev.status & 0xF0) == 0x90 && ev.data2) held.push_back({ch, ev.data1, t, pc::kNever});
+    }
+  }
+  auto sounding = [&](int ch, int key) {
+    for (int v = 0; v < midi::kOplVoices; ++v)
+      if (midi::g_opl_voice[v].keyed && midi::g_opl_voice[v].channel == ch && midi::g_opl_voice[v].note == key &&
+          (opl.regs[std::size_t(0xB0 + v)] & 0x20))
+        return true;
+    return false;
+  };
+  pc::Time start = Start(song);
+  int most = 0, missed_tune = 0, missed_outer = 0, missed_drums = 0;
+  std::set<int> inner_lost;
+  for (pc::Time t = 10 * pc::kMillisecond; t < 8 * pc::kSecond; t += 5 * pc::kMillisecond) {
+    m.wait_until(start + t);
+    int wanted = 0;
+    for (const Held& h : held) {
+      // away from the edges, where the player's tick rounds the time
+      if (t < h.on + 10 * pc::kMillisecond || t > h.off - 10 * pc::kMillisecond) continue;
+      ++wanted;
+      bool tune = h.channel == 1 || h.channel == 2, outer = h.channel == 0 && (h.key == 48 || h.key == 85);
+      if (h.channel == 9 && t < h.on + 15 * pc::kMillisecond) missed_drums += !sounding(9, h.key);
+      if (tune) missed_tune += !sounding(h.channel, h.key);
+      else if (outer) missed_outer += !sounding(h.channel, h.key);
+      else if (h.channel == 0 && !sounding(0, h.key)) inner_lost.insert(h.key);
+    }
+    most = std::max(most, wanted);
+  }
+  int inner_gone = int(inner_lost.size());
+  EXPECT_EQ(most, 12) << "the song wants more voices than the chip has";
+  EXPECT_EQ(missed_tune, 0) << "melody and bass notes are all heard, each for its whole length";
+  EXPECT_EQ(missed_outer, 0) << "the chord's bass and top hold";
+  EXPECT_EQ(missed_drums, 0) << "every drum is heard, the downbeats' with the chord too";
+  EXPECT_GT(inner_gone, 0) << "what gives way is inner notes of the held chord (and drum and melody tails)";
+  EXPECT_LT(inner_gone, 4);
 }
 
 TEST_F(MidiPlayer, MpuGetsResetUartModeAndTheMessagesByteByByte) {

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "capture_devices.h"
 #include "pc/machine.h"
 #include "pc/program.h"
 #include "players/midi/opl_voice.h"
+
+extern const unsigned char genmidi_bank[];
 
 namespace {
 
@@ -36,6 +39,8 @@ class OplFm : public ::testing::Test {
            (opl.regs[std::size_t(0xB0 + v)] & 0x20);
     return n;
   }
+  // The piano's (program 0's) carrier attenuation of its own, in the bank.
+  static int PianoLevel() { return genmidi_bank[8 + 4 + 7 + 5] & 0x3F; }
   // The frequency a voice's registers give, in Hz.
   double Hz(int v) {
     int fnum = opl.regs[std::size_t(0xA0 + v)] | (opl.regs[std::size_t(0xB0 + v)] & 3) << 8;
@@ -60,6 +65,11 @@ TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
     for (int n = 0; n < 9; ++n) s.push_back({ch, first + n, 100});
     return s;
   };
+  // one note on each of channels 1-9: nine tunes, no chord
+  auto apart = [](std::vector<Step> s = {}) {
+    for (int ch = 0; ch < 9; ++ch) s.push_back({ch, 60 + ch, 100});
+    return s;
+  };
   auto then = [](std::vector<Step> a, std::initializer_list<Step> b) {
     a.insert(a.end(), b);
     return a;
@@ -70,16 +80,21 @@ TEST_F(OplFm, StealingNeverTakesANoteNotYetHeard) {
     std::vector<std::pair<int, int>> heard, unheard;  // (channel, key)
   };
   const Case cases[] = {
-      {"a note in a later tick takes the oldest", then(nine(0, 60), {kTick, {1, 80, 100}}), {{1, 80}, {0, 61}, {0, 68}},
-       {{0, 60}}},
-      {"a tenth note in the same tick goes unheard", then(nine(0, 60), {{1, 80, 100}}), {{0, 60}, {0, 68}}, {{1, 80}}},
+      {"a note in a later tick takes the oldest inner note of a chord, not its bass or top",
+       then(nine(0, 60), {kTick, {1, 80, 100}}), {{1, 80}, {0, 60}, {0, 62}, {0, 68}}, {{0, 61}}},
+      {"a tenth note in the same tick takes an inner note of a chord of its tick",
+       then(nine(0, 60), {{1, 80, 100}}), {{1, 80}, {0, 60}, {0, 62}, {0, 68}}, {{0, 61}}},
+      {"with no chord to thin a tenth note in the same tick goes unheard", then(apart(), {{9, 80, 100}}),
+       {{0, 60}, {8, 68}}, {{9, 80}}},
       {"a note that starts as another ends takes its voice",
-       then(nine(0, 60), {kTick, {0, 70, 100}, {0, 60, 0}}), {{0, 70}, {0, 61}, {0, 68}}, {{0, 60}}},
-      {"a drum takes no melody voice of its tick", then(nine(0, 60), {{9, 36, 100}}), {{0, 60}, {0, 68}}, {{9, 36}}},
-      {"a melody note takes a drum's voice of its tick", nine(0, 60, {{9, 36, 100}}), {{0, 60}, {0, 68}},
-       {{9, 36}}},
+       then(nine(0, 60), {kTick, {0, 64, 0}, {0, 70, 100}}), {{0, 70}, {0, 60}, {0, 61}, {0, 68}}, {{0, 64}}},
+      {"a drum with a chord takes an inner note of it", then(nine(0, 60), {{9, 36, 100}}), {{9, 36}, {0, 60}, {0, 68}},
+       {{0, 61}}},
+      {"a melody note takes a drum's voice of its tick", then({{9, 36, 100}}, {{0, 60, 100}, {1, 61, 100}, {2, 62, 100},
+        {3, 63, 100}, {4, 64, 100}, {5, 65, 100}, {6, 66, 100}, {7, 67, 100}, {8, 68, 100}}),
+       {{0, 60}, {8, 68}}, {{9, 36}}},
       {"an older drum goes before an older melody note",
-       {{0, 50, 100}, {9, 36, 100}, kTick, {0, 60, 100}, {0, 61, 100}, {0, 62, 100}, {0, 63, 100}, {0, 64, 100},
+       {{0, 50, 100}, {9, 36, 100}, kTick, kTick, kTick, kTick, kTick, kTick, kTick, kTick, {0, 60, 100}, {0, 61, 100}, {0, 62, 100}, {0, 63, 100}, {0, 64, 100},
         {0, 65, 100}, {0, 66, 100}, kTick, {1, 80, 100}},
        {{1, 80}, {0, 50}, {0, 66}},
        {{9, 36}}},
@@ -141,8 +156,8 @@ TEST_F(OplFm, ResetControllersBringsDefaultsBack) {
   EXPECT_EQ(Sounding(0, 69), 0) << "the pedal is up";
   EXPECT_NEAR(bent / Hz(v), std::exp2(2.0 / 12), 0.01) << "the bend is centred";
   // expression back at 127: what is left is velocity 100 and the default volume 100,
-  // 8.3 dB, less the FM curve's 6 dB lift
-  EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, 3);
+  // 8.3 dB, less the FM curve's 18 dB lift, off the piano's own attenuation
+  EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, std::max(0, PianoLevel() - 13));
 }
 
 TEST_F(OplFm, SustainPedalHoldsReleasedNotes) {
@@ -199,13 +214,14 @@ TEST_F(OplFm, PitchFollowsNoteAndBend) {
 }
 
 TEST_F(OplFm, LoudnessFollowsVelocityVolumeAndExpression) {
-  // Carrier level above the instrument's own (the piano's carrier is at 0), in 0.75 dB
-  // steps: the General MIDI curve 6 dB up, no louder than the instrument itself.
+  // The carrier's level in 0.75 dB steps: the piano's own attenuation, less 24 steps
+  // (the General MIDI curve's 18 dB lift), plus the curve's figure for the note, and
+  // never louder than the chip's full level.
   struct Case {
-    int velocity, volume, expression, steps;
+    int velocity, volume, expression, curve_steps;
   } cases[] = {
-      {127, 127, 127, 0}, {110, 127, 127, 0},  {64, 127, 127, 8},  {127, 64, 127, 8},
-      {127, 127, 64, 8},  {64, 64, 127, 24},   {1, 127, 127, 63},  {127, 0, 127, 63},
+      {127, 127, 127, 0}, {110, 127, 127, 3},  {64, 127, 127, 16},  {127, 64, 127, 16},
+      {127, 127, 64, 16}, {64, 64, 127, 32},   {1, 127, 127, 112},  {127, 0, 127, 200},
   };
   for (const Case& c : cases) {
     Control(0, 7, c.volume);
@@ -214,7 +230,7 @@ TEST_F(OplFm, LoudnessFollowsVelocityVolumeAndExpression) {
     int v = 0;
     for (int i = 0; i < kOplVoices; ++i)
       if (g_opl_voice[i].keyed) v = i;
-    EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, c.steps)
+    EXPECT_EQ(opl.regs[std::size_t(0x40 + kCarrier[v])] & 0x3F, std::clamp(PianoLevel() - 24 + c.curve_steps, 0, 63))
         << "velocity " << c.velocity << " volume " << c.volume << " expression " << c.expression;
     Off(0, 60);
   }

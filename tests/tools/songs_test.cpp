@@ -1,4 +1,5 @@
-// The three songs: rebuilt from their scores byte for byte, and of the shape the programs rely on.
+// The three songs: rebuilt from their scores byte for byte, and of the shape the programs
+// rely on; the players' test songs rebuilt too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,6 +40,11 @@ TEST(Songs, RebuildByteForByte) {
     std::string base = kAssets + "/" + song.name;
     EXPECT_EQ(tools::build_song(tools::read_file(base + ".score")), bytes(base + ".mid")) << song.name << " is stale";
   }
+}
+
+TEST(Songs, TestSongsRebuildByteForByte) {
+  std::string base = std::string(TEST_SONGS_DIR) + "/twelve_voices";
+  EXPECT_EQ(tools::build_song(tools::read_file(base + ".score")), bytes(base + ".mid")) << base << " is stale";
 }
 
 TEST(Songs, HaveTheirShape) {

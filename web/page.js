@@ -1,0 +1,569 @@
+// A program's page: the program compiled to WebAssembly runs on the virtual PC as in the
+// window, started on a click or a key (browsers hold sound until then). The page is the
+// front end's other half (host/web/page.h): it gives the machine its sleep, keys and
+// pause, and takes its frames and sound. The address may carry the DOS arguments
+// (?args=-gm) and a key script (?keys=2.5:Space,4:Down) as the command line's --keys.
+// ?mode=script runs the scripted mode: the headless front end itself, keys at emulated
+// times, as fast as it can, no sound, its screenshots (?shots=5.5,exit) and sound
+// (?wav=1) kept as files for the browser test.
+'use strict';
+
+const program = document.body.dataset.program;
+const params = new URLSearchParams(location.search);
+const $ = (id) => document.getElementById(id);
+const line = $('line'), stage = $('stage'), screen = $('screen'), cover = $('cover');
+
+// One line says what went wrong, or what the page is doing.
+function say(text, failure = false) {
+  line.textContent = text;
+  line.classList.toggle('failure', failure);
+}
+
+// The DOS arguments of the address, and the choices the page offers for them.
+function dosArguments() {
+  const a = params.get('args');
+  return a ? a.trim().split(/\s+/) : [];
+}
+
+// --- the picture -------------------------------------------------------------------
+const opaque = {alpha: false};  // the canvases are opaque: nothing to blend beneath them
+
+// The window's picture: 4:3 at the largest size that fits, sharp: each VGA pixel repeated
+// a whole number of times (the largest that fits, along each axis), then linear for the
+// last fraction, so only the seams between pixels are blended (host/sharp_scale.h).
+const picture = {
+  native: document.createElement('canvas'),   // the frame as the VGA made it
+  repeated: document.createElement('canvas'), // each pixel repeated k times
+  queue: [],            // frames not shown yet, oldest first
+  spare: [],            // their buffers, for the next frames
+  last: null,           // the frame on the screen
+  received: 0, shown: 0, repeated_shows: 0,
+  shownLog: [],         // [emulated time, page time, heard time] of frames shown, for the figures
+
+  fit() {
+    const dpr = window.devicePixelRatio || 1;
+    const w = Math.floor(stage.clientWidth * dpr), h = Math.floor(stage.clientHeight * dpr);
+    const fw = Math.min(w, Math.floor(h * 4 / 3)), fh = Math.min(h, Math.floor(w * 3 / 4));
+    if (screen.width !== fw || screen.height !== fh) {
+      screen.width = fw;
+      screen.height = fh;
+      screen.style.width = fw / dpr + 'px';
+      screen.style.height = fh / dpr + 'px';
+      if (this.last) this.draw(this.last);
+    }
+  },
+
+  take(number, time, width, height, rgb) {
+    const f = this.spare.pop() || {};
+    if (!f.image || f.image.width !== width || f.image.height !== height) f.image = new ImageData(width, height);
+    const px = f.image.data;
+    for (let i = 0, j = 0; i < rgb.length; i += 3, j += 4) {
+      px[j] = rgb[i];
+      px[j + 1] = rgb[i + 1];
+      px[j + 2] = rgb[i + 2];
+      px[j + 3] = 255;
+    }
+    f.number = number;
+    f.time = time;
+    this.queue.push(f);
+    ++this.received;
+    wantRefresh();
+    while (this.queue.length > 32) this.spare.push(this.queue.shift());
+  },
+
+  draw(f) {
+    const w = f.image.width, h = f.image.height;
+    if (this.native.width !== w || this.native.height !== h) {
+      this.native.width = w;
+      this.native.height = h;
+    }
+    this.native.getContext('2d', opaque).putImageData(f.image, 0, 0);
+    const kx = Math.max(1, Math.floor(screen.width / w)), ky = Math.max(1, Math.floor(screen.height / h));
+    if (this.repeated.width !== kx * w || this.repeated.height !== ky * h) {
+      this.repeated.width = kx * w;
+      this.repeated.height = ky * h;
+    }
+    const r = this.repeated.getContext('2d', opaque);
+    r.imageSmoothingEnabled = false;
+    r.drawImage(this.native, 0, 0, kx * w, ky * h);
+    const s = screen.getContext('2d', opaque);
+    s.imageSmoothingEnabled = true;
+    s.imageSmoothingQuality = 'low';  // bilinear
+    s.drawImage(this.repeated, 0, 0, screen.width, screen.height);
+  },
+
+  // Each display refresh: the newest frame whose moment has come (heard, when there is
+  // sound), so that a frame is repeated or dropped only as the two rates force.
+  refresh() {
+    const now = sound.heardTime();
+    let f = null;
+    while (this.queue.length && (now === null || this.queue[0].time <= now)) {
+      if (f) this.spare.push(f);
+      f = this.queue.shift();
+    }
+    if (!f) return;
+    if (this.last) this.spare.push(this.last);
+    this.last = f;
+    this.draw(f);
+    ++this.shown;
+    if (this.shownLog.length < 100000) this.shownLog.push([f.time, performance.now(), now]);
+  },
+
+  // A PNG of the frame on the screen at native size (720x400 text, 320x200 mode 13h).
+  screenshot() {
+    if (!this.last) return;
+    const n = String(++this.shots).padStart(3, '0');
+    this.native.getContext('2d', opaque).putImageData(this.last.image, 0, 0);
+    this.native.toBlob((blob) => {
+      const a = document.createElement('a');
+      a.href = URL.createObjectURL(blob);
+      a.download = `${program}-${n}.png`;
+      a.click();
+      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
+    }, 'image/png');
+  },
+  shots: 0,
+};
+
+// --- the sound -----------------------------------------------------------------------
+const sound = {
+  context: null, node: null,
+  posted: 0,            // frames handed to the device
+  report: null,         // the device's last word
+  reportAt: 0,          // page time of it
+  failed: '',
+
+  async open() {
+    if (!window.AudioContext || !window.AudioWorkletNode) throw new Error('this browser has no AudioWorklet');
+    this.context = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+    await this.context.audioWorklet.addModule('sound_worklet.js');
+    this.node = new AudioWorkletNode(this.context, 'dos-sound', {numberOfInputs: 0, outputChannelCount: [2]});
+    this.node.port.onmessage = (e) => {
+      if (this.report && e.data.played < this.report.played) return;  // from before a trim
+      this.report = e.data;
+      this.reportAt = performance.now();
+    };
+    this.node.connect(this.context.destination);
+    if (this.context.state !== 'running') await this.context.resume();
+  },
+
+  running() { return this.node && this.context.state === 'running'; },
+
+  // The machine's blocks gather here and go to the device in one message when the
+  // machine hands the browser its turn.
+  push(lr, rate) {
+    if (!this.node) return;
+    if (rate !== this.context.sampleRate) throw new Error(`sound at ${rate} Hz, the device plays ${this.context.sampleRate}`);
+    if (this.pending.length < this.pendingFrames * 2 + lr.length) {
+      const bigger = new Float32Array(Math.max(2 * this.pending.length, this.pendingFrames * 2 + lr.length));
+      bigger.set(this.pending.subarray(0, this.pendingFrames * 2));
+      this.pending = bigger;
+    }
+    const at = this.pendingFrames * 2;
+    for (let i = 0; i < lr.length; ++i) this.pending[at + i] = lr[i] / 32768;
+    this.pendingFrames += lr.length / 2;
+    this.posted += lr.length / 2;
+  },
+  pending: new Float32Array(8192), pendingFrames: 0,
+
+  flush() {
+    if (!this.pendingFrames) return;
+    const f = this.pending.slice(0, this.pendingFrames * 2);
+    this.node.port.postMessage({samples: f}, [f.buffer]);
+    this.pendingFrames = 0;
+  },
+
+  // Frames played by now: the device's word, and its clock since.
+  played() {
+    const r = this.report;
+    if (!r) return 0;
+    let p = r.played;
+    if (r.playing) p += (performance.now() - this.reportAt) / 1000 * this.context.sampleRate;
+    return Math.min(p, this.posted);
+  },
+
+  // Taking sound: the device has rendered its first tenth of a second (a device may
+  // call the worklet a few times and then take a while to really start) and still
+  // reports.
+  taking() {
+    return this.running() && this.report && this.report.at >= 0.1 * this.context.sampleRate &&
+           performance.now() - this.reportAt < 200;
+  },
+
+  level() {
+    if (!this.taking()) return -1;
+    return (this.posted - this.played()) / this.context.sampleRate;
+  },
+
+  // The emulated time of the sound heard now (sample n of the machine's sound is
+  // emulated time n / rate), or null while no sound plays.
+  heardTime() {
+    if (!this.running() || !this.report || this.report.played === 0) return null;
+    const latency = this.context.outputLatency || this.context.baseLatency || 0;
+    return this.played() / this.context.sampleRate - latency;
+  },
+
+  // Cuts what the device holds back to `seconds`: what it holds is then known exactly.
+  // The device counts the frames it drops as passed, so the heard time stays the
+  // machine's; until it says so, its last word is taken as if it had.
+  trim(seconds) {
+    const keep = Math.round(seconds * this.context.sampleRate);
+    const drop = Math.max(0, Math.round(this.posted - this.played()) - keep);
+    if (drop === 0 || !this.report || performance.now() < this.trimmedAt + 100) return;
+    this.tell({drop});
+    this.report = {...this.report, played: this.report.played + drop};
+    this.trimmedAt = performance.now();
+    this.trimmed += drop;
+  },
+  trimmed: 0, trimmedAt: -Infinity,
+
+  tell(m) { if (this.node) this.node.port.postMessage(m); },
+};
+
+// --- the General MIDI synthesizer ---------------------------------------------------
+const synth = {
+  engine: null,
+  failed: '',
+
+  async load(rate) {
+    await loadScript('libfluidsynth-2.3.0.js');
+    await loadScript('js-synthesizer.min.js');
+    await JSSynth.waitForReady();
+    const s = new JSSynth.Synthesizer();
+    s.init(rate, {initialGain: 0.2});  // FluidSynth's own default, as the Linux build plays
+    const response = await fetch('TimGM6mb.sf2');
+    if (!response.ok) throw new Error(`TimGM6mb.sf2: ${response.status} ${response.statusText}`);
+    await s.loadSFont(await response.arrayBuffer());
+    this.engine = s;
+  },
+
+  message(b) {
+    const s = this.engine, ch = b[0] & 0x0F;
+    switch (b[0] & 0xF0) {
+      case 0x80: s.midiNoteOff(ch, b[1]); break;
+      case 0x90: s.midiNoteOn(ch, b[1], b[2]); break;
+      case 0xA0: s.midiKeyPressure(ch, b[1], b[2]); break;
+      case 0xB0: s.midiControl(ch, b[1], b[2]); break;
+      case 0xC0: s.midiProgramChange(ch, b[1]); break;
+      case 0xD0: s.midiChannelPressure(ch, b[1]); break;
+      case 0xE0: s.midiPitchBend(ch, b[1] | b[2] << 7); break;
+      default:
+        if (b[0] === 0xF0 && b.length >= 2) s.midiSysEx(b.slice(1, b.length - 1));
+        else if (b[0] === 0xFF) s.midiSystemReset();
+    }
+  },
+};
+
+function loadScript(src) {
+  return new Promise((resolve, reject) => {
+    const s = document.createElement('script');
+    s.src = src;
+    s.onload = resolve;
+    s.onerror = () => reject(new Error(`${src} did not load`));
+    document.head.appendChild(s);
+  });
+}
+
+// --- what the front end asks of the page (host/web/page.h) ------------------------
+const keys = [];       // PC key changes not taken yet: code | 0x10000 for a press
+const held = new Set();
+let wake = null;       // ends the machine's sleep early
+let runStatus = null;
+
+const page = {
+  paused: false,
+  sleeps: 0,
+  sleep(ms, wakeUp) {
+    ++this.sleeps;
+    sound.flush();
+    let done = false;
+    const go = () => {
+      if (done) return;
+      done = true;
+      wake = null;
+      wakeUp();
+    };
+    wake = go;
+    setTimeout(go, Math.max(0, ms));
+  },
+  takeKeys(view) {
+    const n = Math.min(view.length, keys.length);
+    for (let i = 0; i < n; ++i) view[i] = keys.shift();
+    return n;
+  },
+  show(number, time, width, height, rgb) { picture.take(number, time, width, height, rgb); },
+  sound(lr, rate) { sound.push(lr, rate); },
+  soundDevice() { return sound.node !== null; },
+  soundLevel() { return sound.level(); },
+  soundTrim(seconds) { sound.trim(seconds); },
+  soundGaps() { return sound.report ? sound.report.gaps : 0; },
+  soundTarget(seconds) { sound.tell({target: seconds}); },
+  ended(status) {
+    runStatus = status;
+    window.pageEnded = performance.now();
+    sound.flush();
+    sound.tell({draining: true});
+    if (scripted) showScriptedEnd();
+    else say(`${program.toUpperCase()} ended (exit status ${status}): its last screen stays. Reload the page to run it again.`);
+    document.title = `${program} - ended`;
+  },
+  synthReady(rate) { return synth.engine !== null && rate === 48000; },
+  synthMessage(bytes) { synth.message(bytes); },
+  synthRender(left, right) { synth.engine.render([left, right]); },
+};
+
+function pressKey(code, down) {
+  if (down === held.has(code)) return;
+  if (down) held.add(code);
+  else held.delete(code);
+  keys.push(code | (down ? 0x10000 : 0));
+  if (wake) wake();
+}
+
+// A key held when the page loses the keyboard would repeat for ever: it goes up.
+function releaseAll() {
+  for (const code of [...held]) pressKey(code, false);
+}
+
+function togglePause() {
+  page.paused = !page.paused;
+  sound.tell({paused: page.paused});
+  if (page.paused) releaseAll();
+  $('pause').textContent = page.paused ? 'Go on' : 'Pause';
+  say(page.paused ? 'Paused: Pause, or the button, goes on.' : '');
+  document.title = program + (page.paused ? ' - paused' : '');
+  if (wake) wake();
+}
+
+let muted = false;
+function toggleMute() {
+  muted = !muted;
+  sound.tell({muted});
+  $('mute').textContent = muted ? 'Sound on' : 'Mute';
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else if (stage.requestFullscreen) stage.requestFullscreen().catch((e) => say(`No full screen: ${e.message}`, true));
+}
+
+// --- starting --------------------------------------------------------------------
+const scripted = params.get('mode') === 'script';
+let started = false;
+let loading = null;    // the program's module, compiled while the page waits for a start
+
+function loadProgram() {
+  return window.createProgram({
+    noInitialRun: true,
+    page,
+    print: (text) => console.log(text),
+    printErr: (text) => {  // the program's and the front end's messages
+      console.warn(text);
+      if (!text.startsWith('page:')) say(text, true);
+    },
+    locateFile: (path) => path,
+  });
+}
+
+// ?shots=5.5,exit,9.bin: the moments of the scripted mode's screenshots, PNG unless the
+// entry ends as --screenshot's files do (.bin the picture memory, .txt the text rows).
+function scriptShots() {
+  return (params.get('shots') || '').split(',').filter(Boolean).map((entry) => {
+    const [, when, ending] = entry.match(/^(.*?)(\.png|\.bin|\.txt)?$/);
+    return {when, file: `shot-${when}${ending || '.png'}`};
+  });
+}
+
+function commandLine() {
+  const o = [];
+  if (params.get('keys')) o.push('--keys=' + params.get('keys'));
+  if (scripted) {
+    o.push('--headless');
+    for (const shot of scriptShots()) o.push(`--screenshot=${shot.when}:/out/${shot.file}`);
+    if (params.get('wav')) o.push('--wav=/out/sound.wav');
+    if (params.get('until')) o.push('--until=' + params.get('until'));
+  }
+  return [...o, '--', ...dosArguments()];
+}
+
+async function start() {
+  if (started) return;
+  started = true;
+  cover.hidden = true;
+  const args = dosArguments();
+  if (!scripted) {
+    try {
+      await sound.open();
+    } catch (e) {
+      sound.failed = `No sound (${e.message}): the picture runs without it.`;
+    }
+  }
+  if (args.includes('-gm')) {
+    say('Loading the General MIDI synthesizer and its SoundFont...');
+    try {
+      await synth.load(48000);
+      say('');
+    } catch (e) {
+      synth.failed = `The SoundFont did not load (${e.message}): General MIDI stays silent.`;
+    }
+  }
+  const failures = [sound.failed, synth.failed].filter(Boolean);
+  if (failures.length) say(failures.join(' '), true);
+  else if (!scripted) say('');
+  document.title = program;
+  try {
+    const module = await loading;
+    window.pageModule = module;
+    if (scripted) module.FS.mkdir('/out');
+    window.pageStarted = performance.now();
+    module.callMain(commandLine());
+  } catch (e) {
+    console.error(e && e.stack || e);
+    say(`The program stopped: ${e.message || e}`, true);
+  }
+}
+
+// The scripted mode's last screenshot goes on the screen, through the same scaling.
+async function showScriptedEnd() {
+  const shots = scriptShots().filter((s) => s.file.endsWith('.png'));
+  say(`Scripted run ended (exit status ${runStatus}).`);
+  if (!shots.length) return;
+  const bytes = window.pageModule.FS.readFile(`/out/${shots[shots.length - 1].file}`);
+  const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+  const c = document.createElement('canvas');
+  c.width = bitmap.width;
+  c.height = bitmap.height;
+  const g = c.getContext('2d');
+  g.drawImage(bitmap, 0, 0);
+  picture.last = {number: 0, time: 0, image: g.getImageData(0, 0, c.width, c.height)};
+  picture.draw(picture.last);
+}
+
+// The scripted mode's files, for the browser test: base64 of each.
+window.pageFiles = () => {
+  const fs = window.pageModule.FS, out = {};
+  for (const name of fs.readdir('/out')) {
+    if (name === '.' || name === '..') continue;
+    const bytes = fs.readFile('/out/' + name);
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    out[name] = btoa(s);
+  }
+  return out;
+};
+
+// What the page has done, for the browser test's figures.
+window.pageState = () => ({
+  status: runStatus, started, paused: page.paused, sleeps: page.sleeps,
+  received: picture.received, shown: picture.shown, frame: picture.last && picture.last.number,
+  posted: sound.posted, report: sound.report, running: !!sound.running(),
+  latency: sound.context ? (sound.context.outputLatency || sound.context.baseLatency || 0) : null,
+  line: line.textContent,
+});
+window.pageShownLog = () => picture.shownLog;
+
+// --- the page around the picture --------------------------------------------------
+// The DOS arguments each program reads: its first argument, compared exactly.
+const argumentChoices = {
+  textmenu: [['-gm', '-gm (General MIDI)'], ['-nosound', '-nosound']],
+  // any argument slows the snowfall to a frame a second
+  snowfall: [['-gm', '-gm (General MIDI, slow)'], ['-nosound', '-nosound (slow)'], ['slow', 'slow']],
+  wavetext: [],
+};
+
+function setUpControls() {
+  const choice = $('args');
+  for (const [value, label] of argumentChoices[program] || []) choice.add(new Option(label, value));
+  if (!argumentChoices[program].length && !params.get('args')) choice.parentElement.hidden = true;  // takes none
+  const current = params.get('args') || '';
+  if (![...choice.options].some((o) => o.value === current)) choice.add(new Option(current, current));
+  choice.value = current;
+  choice.addEventListener('change', () => {
+    const p = new URLSearchParams(location.search);
+    if (choice.value) p.set('args', choice.value);
+    else p.delete('args');
+    location.search = p.toString();
+  });
+  $('fullscreen').addEventListener('click', toggleFullscreen);
+  $('pause').addEventListener('click', () => { if (started) togglePause(); });
+  $('mute').addEventListener('click', toggleMute);
+  $('shot').addEventListener('click', () => picture.screenshot());
+  cover.addEventListener('click', start);
+  const row = $('touchkeys');
+  for (const [label, code] of touchKeys) {
+    const b = document.createElement('button');
+    b.textContent = label;
+    const up = () => pressKey(code, false);
+    b.addEventListener('pointerdown', (e) => { e.preventDefault(); if (started && !page.paused) pressKey(code, true); });
+    b.addEventListener('pointerup', up);
+    b.addEventListener('pointerleave', up);
+    b.addEventListener('pointercancel', up);
+    row.appendChild(b);
+  }
+  if (window.matchMedia('(pointer: coarse)').matches) row.hidden = false;
+  window.addEventListener('touchstart', () => { row.hidden = false; }, {once: true});
+}
+
+window.addEventListener('keydown', (e) => {
+  if (e.target instanceof HTMLSelectElement) return;
+  const action = hostAction(e);
+  const code = pcKeyCode(e);
+  if (action || code) e.preventDefault();
+  if (!started) {
+    if (!e.repeat && action !== 'fullscreen' && !e.altKey && !e.ctrlKey && !e.metaKey) start();
+    else if (action === 'fullscreen') toggleFullscreen();
+    return;
+  }
+  if (action) {
+    if (e.repeat) return;
+    if (action === 'pause') togglePause();
+    else if (action === 'mute') toggleMute();
+    else if (action === 'fullscreen') toggleFullscreen();
+    else if (action === 'screenshot') picture.screenshot();
+    return;
+  }
+  if (code && !e.repeat && !page.paused) pressKey(code, true);  // the PC's keyboard repeats by itself
+});
+window.addEventListener('keyup', (e) => {
+  const code = pcKeyCode(e);
+  if (code && started) {
+    e.preventDefault();
+    pressKey(code, false);
+  }
+});
+window.addEventListener('blur', releaseAll);
+new ResizeObserver(() => picture.fit()).observe(stage);
+document.addEventListener('fullscreenchange', () => picture.fit());
+
+// The display's refreshes are asked for only while frames wait to be shown.
+let refreshAsked = false;
+function wantRefresh() {
+  if (refreshAsked) return;
+  refreshAsked = true;
+  requestAnimationFrame(frameLoop);
+}
+function frameLoop() {
+  refreshAsked = false;
+  picture.refresh();
+  if (picture.queue.length) wantRefresh();
+}
+
+(async function main() {
+  setUpControls();
+  picture.fit();
+  if (typeof WebAssembly !== 'object') {
+    say('This browser has no WebAssembly: the program cannot run here.', true);
+    cover.hidden = true;
+    return;
+  }
+  try {
+    await loadScript(`${program}.js`);
+    loading = loadProgram();
+    await loading;
+  } catch (e) {
+    say(`The program did not load: ${e.message || e}`, true);
+    return;
+  }
+  window.pageReady = performance.now();
+  if (scripted) start();
+})();
