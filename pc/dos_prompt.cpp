@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "pc/bios_data.h"
 #include "pc/machine.h"
 
 namespace pc {
@@ -29,5 +30,13 @@ void show_dos_prompt(Machine& m) {
 }
 
 void return_to_prompt(Machine& m) { type(m, std::string("\r\n") + std::string(kPrompt)); }
+
+void wait_for_key_at_prompt(Machine& m, Time step) {
+  auto byte = [&m](int offset) -> std::uint8_t& { return m.mem.b(bda::kSeg, std::uint16_t(offset)); };
+  auto word = [&byte](int offset) { return byte(offset) | byte(offset + 1) << 8; };
+  byte(bda::kBufferHead) = byte(bda::kBufferTail);
+  byte(bda::kBufferHead + 1) = byte(bda::kBufferTail + 1);
+  while (word(bda::kBufferHead) == word(bda::kBufferTail)) m.wait(step);
+}
 
 }  // namespace pc

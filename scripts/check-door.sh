@@ -16,7 +16,7 @@ set -uo pipefail
 root=$(realpath "${1:-$(dirname "$0")/..}")
 door=(pc/pc.h pc/types.h pc/regs.h pc/program.h pc/clock.h)
 host_may=(pc/host_contract.h pc/machine.h pc/run.h pc/assemble.h pc/dos_prompt.h pc/keyboard.h pc/vga.h
-          pc/vga_status.h pc/audio.h pc/opl2.h pc/mpu401.h pc/midi_out.h pc/bios_data.h)
+          pc/vga_status.h pc/audio.h pc/opl2.h pc/mpu401.h pc/midi_out.h)
 above=(runtime players textmenu snowfall wavetext)
 start=host/core/run.h  # what a program's main.cpp includes to start the front end
 

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libpulse-dev libadplug-dev libfluidsynth-dev libglib2.0-dev libsoxr-dev libasound2-dev libpng-dev
+  libsdl2-dev libx11-dev libpulse-dev libadplug-dev libfluidsynth-dev libglib2.0-dev libsoxr-dev libasound2-dev libpng-dev
   libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev
   console-setup-linux zlib1g-dev freedoom timgm6mb-soundfont
   sox xvfb xauth xdotool

@@ -2,51 +2,95 @@
 # The window's CPU in the steady part of each scene, with music, as a user runs it: a
 # virtual display, a PulseAudio null sink, utime + stime from /proc over a stretch of
 # each scene, in percent of one core. Figures only: it never fails on them.
-# Usage: scripts/window_cpu_check.sh [BUILD_BIN] [DISPLAY] [ROUNDS] [OTHER_BIN]
+# Usage: scripts/window_cpu_check.sh [BUILD_BIN] [DISPLAY] [ROUNDS] [OTHER_BIN | dosbox]
 # With OTHER_BIN (another build's bin folder) each round runs both, one after the other,
 # and the figures stand side by side: on a shared machine only that compares them.
-# Needs Xvfb, pulseaudio, pulseaudio-utils.
+# With "dosbox" each round runs, after each scene of ours, DOSBox on the stand-in DOS
+# program that does that scene's work (DOSBOX_PEERS, by default ../shared/peers/dosbox
+# beside the repository; built with nasm in a scratch folder), and gives the ratio.
+# Needs Xvfb, pulseaudio, pulseaudio-utils, bc; for dosbox: nasm, dosbox.
 set -euo pipefail
 bin=${1:-build/bin} display=${2:-:91} rounds=${3:-2} other=${4:-}
-source "$(dirname "$0")/window_rig.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+peers=${DOSBOX_PEERS:-$here/../../shared/peers/dosbox}
+source "$here/window_rig.sh"
 window_rig "$display"
 export SDL_AUDIODRIVER=pulseaudio
 
+if [[ $other == dosbox ]]; then
+  mkdir -p "$work/dos"
+  cp "$peers"/*.asm "$peers"/*.inc "$work/dos/"
+  for name in menu scroll snow view; do
+    (cd "$work/dos" && nasm -f bin -o "${name^^}.COM" "$name.asm")
+  done
+fi
+
 ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+# cpu_between PID FROM TO: the CPU of PID between FROM and TO seconds after now
+cpu_between() {
+  local pid=$1 from=$2 to=$3 a t0 c t1
+  sleep "$from"
+  a=$(cpu_ticks "$pid") t0=$(date +%s.%N)
+  sleep $((to - from))
+  c=$(cpu_ticks "$pid") t1=$(date +%s.%N)
+  echo "100 * ($c - $a) / $ticks / ($t1 - $t0)" | bc -l
+}
 # one_run BIN PROGRAM FROM TO [OPTIONS...]: the CPU between host seconds FROM and TO
 one_run() {
   local b=$1 program=$2 from=$3 to=$4
   shift 4
   "$b/$program" --exit --until=$((to + 2)) "$@" >/dev/null 2>&1 &
   local pid=$!
-  sleep "$from"
-  local a t0 c t1
-  a=$(cpu_ticks "$pid") t0=$(date +%s.%N)
-  sleep $((to - from))
-  c=$(cpu_ticks "$pid") t1=$(date +%s.%N)
+  cpu_between "$pid" "$from" "$to"
   wait "$pid" || true
-  echo "100 * ($c - $a) / $ticks / ($t1 - $t0)" | bc -l
 }
-# scene NAME PROGRAM FROM TO [OPTIONS...]: the mean over the rounds, of each build
+# dosbox_run COM: DOSBox on the stand-in, its steady part after DOSBox has started
+dosbox_run() {
+  local conf=$work/dos/$1.conf
+  printf '[sdl]\nfullscreen=false\noutput=surface\n[render]\nframeskip=0\n[cpu]\ncore=auto\ncycles=auto\n[autoexec]\nmount c %s\nc:\n%s\nexit\n' \
+    "$work/dos" "$1" >"$conf"
+  # DOSBox's SDL 1.2 names PulseAudio "pulse"
+  SDL_AUDIODRIVER=pulse dosbox -conf "$conf" >/dev/null 2>&1 &
+  local pid=$!
+  cpu_between "$pid" 3 11
+  kill "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+}
+# scene NAME COM PROGRAM FROM TO [OPTIONS...]: the mean over the rounds, of each
 scene() {
-  local name=$1
-  shift
-  local sum=0 other_sum=0
+  local name=$1 com=$2
+  shift 2
+  local sum=0 other_sum=0 runs="" other_runs=""
   for _ in $(seq "$rounds"); do
-    sum=$(echo "$sum + $(one_run "$bin" "$@")" | bc -l)
-    [[ -n $other ]] && other_sum=$(echo "$other_sum + $(one_run "$other" "$@")" | bc -l)
+    local mine theirs=""
+    mine=$(one_run "$bin" "$@")
+    if [[ $other == dosbox && $com != - ]]; then
+      theirs=$(dosbox_run "$com")
+    elif [[ -n $other && $other != dosbox ]]; then
+      theirs=$(one_run "$other" "$@")
+    fi
+    sum=$(echo "$sum + $mine" | bc -l)
+    runs+=$(printf ' %.1f' "$mine")
+    if [[ -n $theirs ]]; then
+      other_sum=$(echo "$other_sum + $theirs" | bc -l)
+      other_runs+=$(printf ' %.1f' "$theirs")
+    fi
   done
-  if [[ -n $other ]]; then
-    printf '%-26s %5.1f %% of a core, %5.1f %% with %s (means of %d)\n' "$name" \
-      "$(echo "$sum / $rounds" | bc -l)" "$(echo "$other_sum / $rounds" | bc -l)" "$other" "$rounds"
+  local mean other_mean
+  mean=$(echo "$sum / $rounds" | bc -l)
+  if [[ -n $other_runs ]]; then
+    other_mean=$(echo "$other_sum / $rounds" | bc -l)
+    printf '%-26s %5.1f %% of a core (%s), %s %5.1f %% (%s): %.2fx\n' "$name" "$mean" "${runs# }" \
+      "$([[ $other == dosbox ]] && echo "DOSBox $com" || echo "$other")" "$other_mean" "${other_runs# }" \
+      "$(echo "$mean / $other_mean" | bc -l)"
   else
-    printf '%-26s %5.1f %% of a core (mean of %d)\n' "$name" "$(echo "$sum / $rounds" | bc -l)" "$rounds"
+    printf '%-26s %5.1f %% of a core (%s)\n' "$name" "$mean" "${runs# }"
   fi
 }
-scene "textmenu: the menu" textmenu 6 14 --keys=2.5:Space
-scene "snowfall: the scroller" snowfall 4 12
-scene "snowfall: the snowfall" snowfall 8 16 --keys=3:Space
-scene "wavetext: the wave scene" wavetext 2 9
-scene "wavetext: the viewer" wavetext 8 14 --keys=4:Esc
+scene "textmenu: the menu" MENU.COM textmenu 6 14 --keys=2.5:Space
+scene "snowfall: the scroller" SCROLL.COM snowfall 4 12
+scene "snowfall: the snowfall" SNOW.COM snowfall 8 16 --keys=3:Space
+scene "wavetext: the wave scene" - wavetext 2 9
+scene "wavetext: the viewer" VIEW.COM wavetext 8 14 --keys=4:Esc
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -6,7 +6,7 @@
 # own --stats lines (sound queue, frame intervals). Figures only: it never fails on them.
 # Usage: scripts/window_sound_check.sh PROGRAM SECONDS [DISPLAY] [PROGRAM OPTIONS...]
 #   e.g. scripts/window_sound_check.sh build/bin/snowfall 19 :91
-# Needs Xvfb, pulseaudio, pulseaudio-utils, python3 with numpy.
+# Needs Xvfb, pulseaudio, pulseaudio-utils, python3-numpy.
 set -euo pipefail
 program=$1 seconds=$2 display=${3:-:91}
 shift $(( $# >= 3 ? 3 : $# ))
@@ -16,11 +16,20 @@ parec -d test.monitor --raw --format=s16le --rate=48000 --channels=2 >"$work/hea
 pids+=($rec)
 sleep 0.5
 SDL_AUDIODRIVER=pulseaudio "$program" --until="$seconds" --exit --stats --wav="$work/made.wav" "$@" \
-  >/dev/null 2>"$work/stats" || true
+  >/dev/null 2>"$work/stats" &
+run=$!
+# the server's side of the latency for the window's stream (not the keep-alive), each second
+while kill -0 "$run" 2>/dev/null; do
+  pactl list sink-inputs 2>/dev/null | awk '/Sink Input #/ { b = ""; s = "" } /Buffer Latency/ { b = $3 }
+    /Sink Latency/ { s = $3 } /application.name/ && !/pacat/ && b != "" { print (b + s) / 1000 }' >>"$work/server_ms"
+  sleep 1
+done
+wait "$run" || true
 sleep 0.5
 kill "$rec"; wait "$rec" 2>/dev/null || true
-grep -E 'sound queue|intervals|frames shown|host CPU' "$work/stats" || true
-/usr/bin/env python3 - "$work/made.wav" "$work/heard.raw" <<'PY'
+grep -E 'sound queue|server buffer|intervals|frames shown|host CPU' "$work/stats" || true
+sort -n "$work/server_ms" 2>/dev/null | awk '{ v[NR] = $1 } END { if (NR) printf "server latency (buffer + sink), each second: median %.1f ms, max %.1f ms\n", v[int((NR + 1) / 2)], v[NR] }'
+/usr/bin/python3 - "$work/made.wav" "$work/heard.raw" <<'PY'
 import sys, numpy as np
 made = np.frombuffer(open(sys.argv[1], 'rb').read()[80:], dtype='<i2').reshape(-1, 2)
 heard = np.frombuffer(open(sys.argv[2], 'rb').read(), dtype='<i2').reshape(-1, 2)

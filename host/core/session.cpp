@@ -80,14 +80,14 @@ std::string command_name(std::string program) {
   return program;
 }
 
-std::string numbered_file(std::string program, const std::string& ending) {
+std::string numbered_file(std::string program, const std::string& ending, const std::vector<std::string>& taken) {
   program = command_name(program);
   for (int n = 1;; ++n) {
     char number[16];
     std::snprintf(number, sizeof number, "-%03d", n);
     std::string file = program + number + ending;
     std::error_code ec;
-    if (!std::filesystem::exists(file, ec) && !ec) return file;
+    if (!std::filesystem::exists(file, ec) && !ec && std::find(taken.begin(), taken.end(), file) == taken.end()) return file;
   }
 }
 
@@ -119,31 +119,28 @@ void Session::add_capture(std::unique_ptr<Capture> c) {
   hook_sound();
 }
 
-void Session::start_video(const std::string& path, std::uint64_t first_frame) {
-  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless);
+void Session::start_video(const std::string& path, std::uint64_t first_frame, bool later) {
+  auto v = std::make_unique<VideoFile>(path, options_.video, *machine_, first_frame, options_.headless,
+                                       later ? name_ : std::string());
   video_ = v.get();
   captures_.push_back({std::move(v)});
 }
 
 void Session::toggle_recording() {
   if (video_) {
-    auto slot = std::find_if(captures_.begin(), captures_.end(), [this](const Slot& s) { return s.capture.get() == video_; });
-    VideoFile* v = video_;
+    // the encoding finishes on its own thread; the run's end waits for it and reports
+    // what went wrong
+    video_->finish_later(machine_->vga->render(), name_);
     video_ = nullptr;
-    try {
-      v->finish(machine_->vga->render());
-      std::fprintf(stderr, "%s: %s: %llu frames\n", name_.c_str(), v->path().c_str(), static_cast<unsigned long long>(v->frames_written()));
-    } catch (const CaptureError& e) {
-      if (!slot->failed) failed(e.what());
-    }
-    captures_.erase(slot);
     return;
   }
-  std::string file = numbered_file(program_.name, has_ending(options_.video_file, ".mkv") ? ".mkv" : ".mp4");
+  // a video still finishing is not in place yet: its name stays taken
+  std::string file = numbered_file(program_.name, has_ending(options_.video_file, ".mkv") ? ".mkv" : ".mp4", videos_);
+  videos_.push_back(file);
   // from the next frame on: the sound of its start is still to come
   std::uint64_t next = pc::vga_beam::beam_at(machine_->now()).frame + 1;
   try {
-    start_video(file, next);
+    start_video(file, next, true);  // the encoder starts on its own thread
     hook_sound();
     std::fprintf(stderr, "%s: recording to %s\n", name_.c_str(), file.c_str());
   } catch (const VideoError& e) {

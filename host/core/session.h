@@ -25,8 +25,8 @@ namespace host {
 std::string command_name(std::string program);
 
 // program-001.ENDING (the name in lower case, as the command is), or the first number
-// not taken yet, in the current folder.
-std::string numbered_file(std::string program, const std::string& ending);
+// not taken yet, in the current folder nor in `taken`.
+std::string numbered_file(std::string program, const std::string& ending, const std::vector<std::string>& taken = {});
 
 class Session {
  public:
@@ -57,6 +57,7 @@ class Session {
   // The record key: starts a video in the next free program-NNN file (of --video's
   // kind, else .mp4) from the next frame on, or finishes the one under way.
   void toggle_recording();
+  bool recording_video() const { return video_ && !video_->dropped(); }
 
   // Runs the program to its end (or the time limit, a stop signal, a failed capture, a
   // machine fault, or a HostStop of the front end), finishes every capture, and returns
@@ -83,14 +84,15 @@ class Session {
   void finish();
   void run_on_at_prompt();
   void print_stats() const;
-  void start_video(const std::string& path, std::uint64_t first_frame);
+  void start_video(const std::string& path, std::uint64_t first_frame, bool later = false);
 
   const Options& options_;
   const pc::Program& program_;
   const std::string name_;  // command_name()
   std::unique_ptr<pc::Machine> machine_;
   std::vector<Slot> captures_;
-  VideoFile* video_ = nullptr;  // the video under way, one of the captures
+  VideoFile* video_ = nullptr;
+  std::vector<std::string> videos_;  // the files the record key started  // the video under way, one of the captures
   PictureWatch watch_;
   pc::Frame frame_;  // the frame being handed out
   std::optional<pc::Frame> final_;

@@ -15,9 +15,11 @@ Fit fit_4_3(int width, int height) {
 }
 
 std::vector<SharpScaler::Tap> SharpScaler::taps(int src, int dst) {
-  // The picture repeated k times per pixel is `big` pixels long; output pixel x samples it
-  // linearly at (x + 1/2) * big / dst - 1/2, in whole numbers times 2 * dst.
-  std::int64_t k = std::max(1, dst / src), big = src * k, den = 2 * std::int64_t(dst);
+  // The picture repeated k times per pixel (the factor rounded up) is `big` pixels long,
+  // at least `dst`; output pixel x samples it linearly at (x + 1/2) * big / dst - 1/2,
+  // in whole numbers times 2 * dst. Samples lie at least a pixel apart there, so at most
+  // one of them falls between two repeats of different pixels: one blend per seam.
+  std::int64_t k = repeats(src, dst), big = src * k, den = 2 * std::int64_t(dst);
   std::vector<Tap> t(static_cast<std::size_t>(dst));
   for (int x = 0; x < dst; ++x) {
     std::int64_t u = std::max<std::int64_t>(0, (2 * x + 1) * big - dst);

@@ -1,7 +1,8 @@
 // Sharp scaling of a picture to any size: each source pixel is first repeated a whole
-// number of times (the largest that fits), then the rest of the way is linear, so only
-// the seams between source pixels are blended and a pixel never smears across its
-// neighbours. The window and the video files share it.
+// number of times (the factor rounded up), then scaled down linearly to the size, so at
+// most one device pixel per seam between source pixels is a blend of the two and every
+// pixel covers its share to within one device pixel. The window (on the CPU, and on the
+// GPU in the same two steps) and the video files share it.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -33,6 +34,8 @@ class SharpScaler {
     friend bool operator==(const Tap&, const Tap&) = default;
   };
   static std::vector<Tap> taps(int src, int dst);
+  // How many times each pixel is repeated on the way from `src` pixels to `dst`.
+  static int repeats(int src, int dst) { return dst > src ? (dst + src - 1) / src : 1; }
 
  private:
   int src_w_, src_h_, dst_w_, dst_h_;

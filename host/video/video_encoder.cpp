@@ -76,13 +76,6 @@ struct Encoding : VideoEncoder {
     if (!shape.width) shape.width = kShareWidth, shape.height = kShareHeight;
   }
 
-  bool in_file(std::uint64_t n) const override {
-    if (n < first_frame) return false;
-    if (!shape.fps) return true;
-    std::uint64_t m = n - first_frame, per = std::uint64_t(shape.fps) * kVgaRateDen;
-    std::uint64_t k = (m * per + kVgaRateNum - 1) / kVgaRateNum;
-    return vga_frame_shown(k, shape.fps) == m;
-  }
   std::uint64_t frames_written() const override { return next_output; }
 
   bool archive = false;

@@ -34,6 +34,15 @@ constexpr std::uint64_t vga_frame_shown(std::uint64_t k, int fps) {
   return k * kVgaRateNum / (std::uint64_t(fps) * kVgaRateDen);
 }
 
+// Whether a `fps` stream (0: every frame) starting with displayed frame `first` shows
+// displayed frame `n`.
+constexpr bool vga_frame_in_stream(std::uint64_t n, std::uint64_t first, int fps) {
+  if (n < first) return false;
+  if (!fps) return true;
+  std::uint64_t m = n - first, per = std::uint64_t(fps) * kVgaRateDen;
+  return vga_frame_shown((m * per + kVgaRateNum - 1) / kVgaRateNum, fps) == m;
+}
+
 struct VideoError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -43,8 +52,6 @@ struct VideoError : std::runtime_error {
 class VideoEncoder {
  public:
   virtual ~VideoEncoder() = default;
-  // Whether an output frame shows displayed frame `n`.
-  virtual bool in_file(std::uint64_t n) const = 0;
   // Displayed frame f.number's picture; the frames before it that the file shows
   // repeat the picture held.
   virtual void put_picture(const pc::Frame& f) = 0;

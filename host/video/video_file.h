@@ -38,11 +38,14 @@ bool is_video_file(const std::string& path);
 class VideoFile : public Capture {
  public:
   // Writes the file's header, so that a path that cannot be written (or a video module
-  // that cannot be loaded) fails here, before anything runs (VideoError). The video starts with displayed frame `first_frame`,
-  // the sound with the sample at that frame's start. `progress`: a progress line on a
-  // terminal.
+  // that cannot be loaded) fails here, before anything runs (VideoError). The video
+  // starts with displayed frame `first_frame`, the sound with the sample at that frame's
+  // start. `progress`: a progress line on a terminal. With `later_as` (the program's
+  // name, for messages) the header is written on the encoding thread, so that a
+  // recording started while the machine runs does not hold it up; a file that cannot be
+  // started then is said on stderr and dropped.
   VideoFile(const std::string& path, const VideoShape& shape, const pc::Machine& m, std::uint64_t first_frame,
-            bool progress);
+            bool progress, const std::string& later_as = {});
   ~VideoFile() override;  // finishes the file if finish() was not called
   VideoFile(const VideoFile&) = delete;
   VideoFile& operator=(const VideoFile&) = delete;
@@ -58,8 +61,14 @@ class VideoFile : public Capture {
   // Throws CaptureError when the file could not be written to the end (what was
   // written before stays playable). Closes the file in any case; once only.
   void finish(const pc::Frame& last) override;
+  // The same, without waiting for the encoding to get there (which says the frames
+  // written on stderr, as `say_as`, when that is given); finish() then waits for it
+  // and throws what went wrong.
+  void finish_later(const pc::Frame& last, const std::string& say_as);
 
   const std::string& path() const { return path_; }
+  // The file could not be started (a `later` one): nothing goes to it.
+  bool dropped() const { return dropped_.load(std::memory_order_acquire); }
   std::uint64_t frames_written() const;
   std::uint64_t bytes() const;  // written so far
 
@@ -75,9 +84,11 @@ class VideoFile : public Capture {
   const pc::Machine& machine_;
   std::unique_ptr<VideoEncoder> e_;  // the encoding thread's, once the header is written
   std::string error_;            // written by the encoding thread before failed_
-  std::atomic<bool> failed_{false};
+  std::atomic<bool> failed_{false}, dropped_{false};
+  VideoShape shape_;
+  std::uint64_t first_frame_;
   std::atomic<std::uint64_t> frames_{0}, bytes_{0};
-  bool finished_ = false;
+  bool finished_ = false, drained_ = false;
   mutable PictureWatch watch_;
   mutable std::uint64_t asked_ = 0;  // the frame wants() looked at last, and its answer
   mutable bool answer_ = false;

@@ -54,6 +54,7 @@ AudioOut::~AudioOut() {
 }
 
 void AudioOut::close() {
+  if (pulse_) pulse_figures_ = pulse_->figures();
   pulse_.reset();
   if (device_) SDL_CloseAudioDevice(device_);
   device_ = 0;
@@ -61,7 +62,9 @@ void AudioOut::close() {
 
 void AudioOut::fill(std::int16_t* lr, std::size_t frames) {
   queue_.pull(lr, frames);
-  last_pull_.store(Clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  const Clock::rep now = Clock::now().time_since_epoch().count();
+  last_pull_.store(now, std::memory_order_relaxed);
+  if (pulls_.load(std::memory_order_relaxed) == 0) first_pull_.store(now);
   if (pulls_.load(std::memory_order_relaxed) < 2) pulls_.fetch_add(1, std::memory_order_relaxed);
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/window/pulse_out.h"
@@ -31,6 +32,14 @@ class AudioOut {
   // Whether the device is playing: it asked for sound again after filling its buffer,
   // the last time within `within`.
   bool taking(std::chrono::steady_clock::duration within) const;
+  // When the device first asked for sound (the epoch if it never did).
+  std::chrono::steady_clock::time_point first_pull() const {
+    return std::chrono::steady_clock::time_point(std::chrono::steady_clock::duration(first_pull_.load()));
+  }
+  // The server's buffer, where the stream is ours (kept when it closes).
+  std::optional<PulseOut::Figures> pulse_figures() const {
+    return pulse_ ? std::optional<PulseOut::Figures>(pulse_->figures()) : pulse_figures_;
+  }
   // Plays what is queued to its end, then closes the device.
   void finish();
 
@@ -43,10 +52,12 @@ class AudioOut {
   unsigned rate_;
   SoundQueue queue_;
   std::unique_ptr<PulseOut> pulse_;
+  std::optional<PulseOut::Figures> pulse_figures_;
   bool sdl_audio_ = false;  // SDL's audio is initialised
   SDL_AudioDeviceID device_ = 0;
   std::atomic<std::chrono::steady_clock::rep> last_pull_{0};
   std::atomic<unsigned> pulls_{0};
+  std::atomic<std::chrono::steady_clock::rep> first_pull_{0};
 };
 
 }  // namespace host

@@ -28,6 +28,22 @@ void HostLink::request_recording() {
   wake_.notify_all();
 }
 
+bool HostLink::video_recording() const {
+  std::lock_guard lock(mutex_);
+  return video_;
+}
+
+void HostLink::set_video_recording(bool on) {
+  std::lock_guard lock(mutex_);
+  video_ = on;
+}
+
+void HostLink::keep_releases(const std::vector<HostKey>& keys) {
+  std::lock_guard lock(mutex_);
+  for (const HostKey& k : keys)
+    if (!k.down) keys_.push_back(k);
+}
+
 bool HostLink::take_recording_request() {
   std::lock_guard lock(mutex_);
   bool r = record_;

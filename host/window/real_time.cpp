@@ -16,10 +16,10 @@ using Clock = std::chrono::steady_clock;
 constexpr double kTargetSeconds = 0.016;
 // Each time the queue runs dry the target rises by this much, up to kMostTarget.
 constexpr double kRaiseSeconds = 0.004, kMostTarget = 0.060;
+// How long the machine waits, its first picture shown, for the sound device to start.
+constexpr auto kDeviceStart = std::chrono::seconds(3);
 // A queue this far over its target (a stalled or late device) is cut back at once.
 constexpr double kTrimAboveSeconds = 0.050;
-// How long the first frame waits for the sound device to start.
-constexpr auto kDeviceStart = std::chrono::seconds(3);
 }  // namespace
 
 RealTime::RealTime(pc::Machine& m, HostLink& link, SoundQueue* sound, unsigned rate, std::function<bool()> device_taking)
@@ -51,8 +51,14 @@ pc::Paced RealTime::pace(pc::Time goal) {
   }
   if (!started_) {
     started_ = true;
-    // the sound device takes a moment to start: time starts with it, so that no sound
-    // is lost to it (one that does not start is not waited for long)
+    anchor(Clock::now(), m_.now());
+    last_steer_ = w0_;
+  }
+  if (!device_waited_ && m_.vga->frames_displayed() > 0) {
+    // the first picture is up (handed over as it was displayed), whatever the sound
+    // device does; the device takes a moment to start, and time goes on with it, so that
+    // no sound is lost to it (one that does not start is not waited for long)
+    device_waited_ = true;
     for (Clock::time_point give_up = Clock::now() + kDeviceStart; sound_ && !device_taking_() && Clock::now() < give_up;)
       link_.wait_until(Clock::now() + std::chrono::milliseconds(2));
     anchor(Clock::now(), m_.now());
@@ -87,7 +93,9 @@ void RealTime::sit_out_pause() {
   // a stop signal ends the pause: time goes on, so that the session's look for it comes
   while (link_.paused() && !link_.closed() && !stop_signal())
     link_.wait_until(Clock::now() + std::chrono::milliseconds(200));
-  link_.take_keys();  // what was typed while paused is not the program's
+  // what was typed while paused is not the program's, but a key let go then is no
+  // longer held
+  link_.keep_releases(link_.take_keys());
   if (sound_) sound_->set_paused(false);
   anchor(Clock::now(), m_.now());
   last_steer_ = w0_;

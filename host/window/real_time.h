@@ -64,6 +64,7 @@ class RealTime {
   std::function<bool()> device_taking_;
   ClockSteer steer_;
   bool started_ = false;
+  bool device_waited_ = false;
   Clock::time_point w0_;
   pc::Time e0_ = 0;
   double rate_ = 1;

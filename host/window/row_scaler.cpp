@@ -14,7 +14,14 @@ std::uint8_t blend(std::uint8_t a, std::uint8_t b, std::uint16_t wb) {
   return std::uint8_t(std::uint16_t(a * std::uint16_t(256 - wb) + b * wb + 128) >> 8);
 }
 
-void blend_rows(const std::uint32_t* a32, const std::uint32_t* b32, std::uint32_t* d32, int n, std::uint32_t wb) {
+// The blends run on AVX2 where the processor has it (twice the lanes), else SSE2.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define ROW_SCALER_LANES __attribute__((target_clones("avx2", "default")))
+#else
+#define ROW_SCALER_LANES
+#endif
+
+ROW_SCALER_LANES void blend_rows(const std::uint32_t* a32, const std::uint32_t* b32, std::uint32_t* d32, int n, std::uint32_t wb) {
   const auto* __restrict a = reinterpret_cast<const std::uint8_t*>(a32);
   const auto* __restrict b = reinterpret_cast<const std::uint8_t*>(b32);
   auto* __restrict d = reinterpret_cast<std::uint8_t*>(d32);
@@ -22,7 +29,7 @@ void blend_rows(const std::uint32_t* a32, const std::uint32_t* b32, std::uint32_
 }
 
 // Each pixel of `a` and `b` mixed with its own weight, `wb` given for each byte.
-void blend_pixels(const std::uint32_t* a32, const std::uint32_t* b32, const std::uint16_t* __restrict wb,
+ROW_SCALER_LANES void blend_pixels(const std::uint32_t* a32, const std::uint32_t* b32, const std::uint16_t* __restrict wb,
                   std::uint32_t* d32, std::size_t n) {
   const auto* __restrict a = reinterpret_cast<const std::uint8_t*>(a32);
   const auto* __restrict b = reinterpret_cast<const std::uint8_t*>(b32);

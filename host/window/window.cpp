@@ -1,6 +1,7 @@
 #include "host/window/window.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <bit>
@@ -37,6 +38,26 @@ int fitting_scale(int scale, const SDL_Rect& bounds) {
   return std::max(1, std::min(scale, fits));
 }
 
+// Whether a window manager runs on the window's X server (one that names itself on the
+// root window, as every current one does). Off X, SDL's full screen is taken as granted.
+bool window_manager_runs(SDL_Window* w) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(w, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+  Display* d = info.info.x11.display;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, left = 0;
+  unsigned char* data = nullptr;
+  bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items, &left,
+                                  &data) == Success &&
+               type == XA_WINDOW && items == 1;
+  if (data) XFree(data);
+  return found;
+}
+
 bool lanes_of_a_word(const SDL_PixelFormat* f) {
   auto lane = [](int shift) { return shift == 0 || shift == 8 || shift == 16; };
   return f->BytesPerPixel == 4 && lane(f->Rshift) && lane(f->Gshift) && lane(f->Bshift);
@@ -65,8 +86,7 @@ Window::Window(const std::string& title, int scale, const std::string& scale_nam
     h = std::min(bounds.h, bounds.w * 3 / 4);
     w = h * 4 / 3;
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
   if (!window_) {
     std::string why = SDL_GetError();
     release();
@@ -93,6 +113,11 @@ Window::Window(const std::string& title, int scale, const std::string& scale_nam
     throw std::runtime_error("no display: " + why);
   }
   if (surface_) shift_r_ = surface_->format->Rshift, shift_g_ = surface_->format->Gshift, shift_b_ = surface_->format->Bshift;
+  // placed once the renderer is made: an OpenGL one makes the X window anew
+  name_ = title;
+  managed_ = window_manager_runs(window_);
+  usable_ = bounds;
+  if (fullscreen) set_fullscreen(true);
   lay_out();
 }
 
@@ -154,6 +179,11 @@ void Window::present(pc::Frame& f) {
   draw(y0, y1, whole);
 }
 
+void Window::changed() {
+  fit_frame();
+  redraw();
+}
+
 void Window::redraw() {
   if (surface_) surface_ = SDL_GetWindowSurface(window_);
   lay_out();
@@ -195,8 +225,9 @@ void Window::draw_with_renderer(int y0, int y1) {
   }
   SDL_Rect rows{0, y0, w, y1 - y0};
   if (y0 < y1) SDL_UpdateTexture(source_, &rows, &pixels_[std::size_t(y0) * std::size_t(w)], w * 4);
-  // whole steps up to at least the area's size, then the linear filter down to it
-  int px = std::max(1, (area_.w + w - 1) / w), py = std::max(1, (area_.h + h - 1) / h);
+  // the shared rule's repeats up to at least the area's size, then the linear filter
+  // down to it
+  int px = SharpScaler::repeats(w, area_.w), py = SharpScaler::repeats(h, area_.h);
   if (SDL_RenderTargetSupported(renderer_) && (px != prescale_x_ || py != prescale_y_ || !prescaled_)) {
     if (prescaled_) SDL_DestroyTexture(prescaled_);
     prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_TARGET, w * px, h * py);
@@ -216,10 +247,56 @@ void Window::draw_with_renderer(int y0, int y1) {
   SDL_RenderPresent(renderer_);
 }
 
-void Window::toggle_fullscreen() {
-  bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+void Window::fit_frame() {
+  // the manager's frame around the window counts against the screen: a window whose
+  // frame would not fit is made the largest 4:3 that does (the frame is known once the
+  // manager has taken the window: its first events)
+  if (framed_ || !managed_ || SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) return;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) != 0 || top + left + bottom + right == 0) return;
+  framed_ = true;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  Fit room = fit_4_3(usable_.w - left - right, usable_.h - top - bottom);
+  if (w <= room.width && h <= room.height) return;
+  std::fprintf(stderr, "%s: the window with its frame is larger than the screen: it opens at %dx%d\n", name_.c_str(),
+               room.width, room.height);
+  SDL_SetWindowSize(window_, room.width, room.height);
+  SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+}
+
+void Window::place_on_x(const SDL_Rect& r) {
+  // straight to the server: SDL's own move is lost on a window no manager handles
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  XMoveResizeWindow(info.info.x11.display, info.info.x11.window, r.x, r.y, unsigned(r.w), unsigned(r.h));
+  XSync(info.info.x11.display, False);
+}
+
+void Window::set_fullscreen(bool on) {
+  if (managed_) {
+    SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  } else if (on != covering_) {
+    // no manager grants a full screen (nor frames a window): the window covers the
+    // display itself
+    if (on) {
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_Rect screen{};
+      SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen);
+      place_on_x(screen);
+      SDL_RaiseWindow(window_);
+    } else {
+      place_on_x(windowed_);
+    }
+    covering_ = on;
+  }
   redraw();
+}
+
+void Window::toggle_fullscreen() {
+  set_fullscreen(managed_ ? !(SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) : !covering_);
 }
 
 int Window::event_fd() const {

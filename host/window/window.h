@@ -1,8 +1,8 @@
 // The window: the displayed frames at 4:3 in the largest area the window has, sharp
 // (SharpScaler's rule: every scan line and dot the same size to a device pixel),
 // centred on black; full screen on request. With a GPU, SDL's renderer does the
-// scaling (a nearest-neighbour prescale by whole steps into a texture, then a linear
-// filter for the last fraction) and presents in step with the display; without one,
+// scaling in the same two steps (each pixel repeated by the factor rounded up into a
+// texture, then a linear filter down to the area) and presents in step with the display; without one,
 // the CPU scales straight into the window's surface and only the rows that changed
 // are drawn and sent.
 #pragma once
@@ -32,6 +32,9 @@ class Window {
   void present(pc::Frame& f);
   // Draws the last frame again (after the window was uncovered or resized).
   void redraw();
+  // After the window manager moved, sized or framed the window: the window fits the
+  // screen with its frame, and the picture the window's size.
+  void changed();
   void toggle_fullscreen();
   void set_title(const std::string& title);
   // The last frame shown (number 0: none yet).
@@ -50,6 +53,9 @@ class Window {
 
  private:
   void release();
+  void fit_frame();
+  void set_fullscreen(bool on);
+  void place_on_x(const SDL_Rect& r);
   void lay_out();
   void convert_rows(int y0, int y1);
   void draw(int y0, int y1, bool whole);
@@ -57,9 +63,15 @@ class Window {
   void draw_with_renderer(int y0, int y1);
 
   SDL_Window* window_ = nullptr;
+  bool managed_ = true;    // a window manager places the window and grants full screen
+  bool covering_ = false;  // full screen without one: the window covers the display
+  SDL_Rect windowed_{};    // where it was before
+  SDL_Rect usable_{};      // the screen's room for windows
+  std::string name_;       // the program's, for messages
+  bool framed_ = false;    // the manager's frame is known and the window fits with it
   SDL_Renderer* renderer_ = nullptr;  // null: the CPU draws on the window's surface
   SDL_Texture* source_ = nullptr;     // the frame as it is
-  SDL_Texture* prescaled_ = nullptr;  // it by whole steps (linear filter from there)
+  SDL_Texture* prescaled_ = nullptr;  // it repeated (linear filter from there)
   int prescale_x_ = 0, prescale_y_ = 0;
   SDL_Surface* surface_ = nullptr;
   int shift_r_ = 16, shift_g_ = 8, shift_b_ = 0;

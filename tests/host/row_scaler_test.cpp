@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -63,12 +67,76 @@ TEST(RowScaler, OnlyTheRowsAChangeTouchesAreDrawn) {
   s.configure(4, 10, 8, 15);
   s.draw(src.data(), 0, 10, out.data(), 8);
   std::fill(out.begin(), out.end(), 0xABCDEF);
-  // 10 rows to 15: source row 4 shows in device rows 5 and 6 (blended with row 3) and 7
+  // 10 rows to 15 (twice to 20, then down): source row 4 shows in device rows 6 and 7
+  // (blended with row 5)
   auto [first, last] = s.draw(src.data(), 4, 5, out.data(), 8);
-  EXPECT_EQ(first, 5);
+  EXPECT_EQ(first, 6);
   EXPECT_EQ(last, 8);
   for (int y = 0; y < 15; ++y)
-    EXPECT_EQ(out[std::size_t(y * 8)], y >= 5 && y < 8 ? 0x102030u : 0xABCDEFu) << "row " << y;
+    EXPECT_EQ(out[std::size_t(y * 8)], y >= 6 && y < 8 ? 0x102030u : 0xABCDEFu) << "row " << y;
+}
+
+// The rule written out the slow way: the picture with every pixel repeated by the factor
+// rounded up, then sampled linearly at each device pixel's centre.
+std::vector<double> model_scale(const std::vector<std::uint8_t>& rgb, int sw, int sh, int ow, int oh) {
+  const int kx = (ow + sw - 1) / sw, ky = (oh + sh - 1) / sh;
+  auto sample = [](int big, int dst, int x, int k) {
+    double u = std::clamp((x + 0.5) * big / dst - 0.5, 0.0, double(big - 1));
+    int i = int(u);
+    int j = std::min(i + 1, big - 1);
+    return std::tuple{i / k, j / k, u - i};
+  };
+  std::vector<double> out(std::size_t(ow) * std::size_t(oh) * 3);
+  for (int y = 0; y < oh; ++y) {
+    auto [ya, yb, fy] = sample(sh * ky, oh, y, ky);
+    for (int x = 0; x < ow; ++x) {
+      auto [xa, xb, fx] = sample(sw * kx, ow, x, kx);
+      for (int c = 0; c < 3; ++c) {
+        auto at = [&](int px, int py) { return double(rgb[(std::size_t(py) * std::size_t(sw) + std::size_t(px)) * 3 + std::size_t(c)]); };
+        double top = at(xa, ya) * (1 - fx) + at(xb, ya) * fx, bottom = at(xa, yb) * (1 - fx) + at(xb, yb) * fx;
+        out[(std::size_t(y) * std::size_t(ow) + std::size_t(x)) * 3 + std::size_t(c)] = top * (1 - fy) + bottom * fy;
+      }
+    }
+  }
+  return out;
+}
+
+// The pictures the VGA makes, at the window's usual sizes and a 1366x768 screen's full
+// screen layout, against the model: every channel within rounding, at most one blended
+// device line per seam, every source line and dot within a device pixel of its share,
+// and the GPU's repeats (the same function) at least the area and less than a pixel more.
+TEST(RowScaler, TheRuleAtTheWindowSizes) {
+  const host::Fit full = host::fit_4_3(1366, 768);
+  const struct {
+    int w, h;
+  } sources[] = {{720, 400}, {320, 200}}, areas[] = {{720, 540}, {1024, 768}, {1440, 1080}, {full.width, full.height}};
+  for (const auto& src : sources)
+    for (const auto& area : areas) {
+      SCOPED_TRACE(testing::Message() << src.w << "x" << src.h << " to " << area.w << "x" << area.h);
+      std::vector<std::uint8_t> rgb(std::size_t(src.w) * std::size_t(src.h) * 3);
+      std::uint32_t seed = 99;
+      for (std::uint8_t& v : rgb) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+      std::vector<std::uint8_t> got(std::size_t(area.w) * std::size_t(area.h) * 3);
+      host::SharpScaler(src.w, src.h, area.w, area.h).scale(rgb.data(), got.data(), area.w * 3);
+      std::vector<double> want = model_scale(rgb, src.w, src.h, area.w, area.h);
+      double worst = 0;
+      for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - want[i]));
+      EXPECT_LE(worst, 2.0) << "the furthest channel from the model";
+
+      for (auto [n, d] : {std::pair{src.w, area.w}, std::pair{src.h, area.h}}) {
+        std::vector<int> blends_after(static_cast<std::size_t>(n));  // blended device pixels at each seam
+        std::vector<double> share(static_cast<std::size_t>(n));
+        for (const host::SharpScaler::Tap& t : host::SharpScaler::taps(n, d)) {
+          if (t.w) ++blends_after[std::size_t(t.a)];
+          share[std::size_t(t.a)] += (256 - t.w) / 256.0, share[std::size_t(t.b)] += t.w / 256.0;
+        }
+        EXPECT_LE(*std::max_element(blends_after.begin(), blends_after.end()), 1) << n << " to " << d;
+        for (int i = 1; i + 1 < n; ++i) EXPECT_NEAR(share[std::size_t(i)], double(d) / n, 1.0) << n << " to " << d << ", at " << i;
+        int big = n * host::SharpScaler::repeats(n, d);
+        EXPECT_GE(big, d);
+        EXPECT_LT(big, d + n);
+      }
+    }
 }
 
 // The window draws exactly what the shared rule gives (the video files' SharpScaler):
@@ -78,7 +146,8 @@ TEST(RowScaler, DrawsWhatTheSharedRuleGives) {
   struct Case {
     int sw, sh, ow, oh;
   } cases[] = {
-      {320, 200, 720, 540}, {720, 400, 720, 540}, {320, 200, 1440, 1080}, {720, 400, 1024, 768}, {7, 5, 23, 11},
+      {320, 200, 720, 540}, {720, 400, 720, 540}, {320, 200, 1440, 1080}, {720, 400, 1024, 768},
+      {720, 400, 1440, 1080}, {320, 200, 1024, 768}, {7, 5, 23, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh);

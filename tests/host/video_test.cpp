@@ -33,8 +33,10 @@ TEST(SharpScale, RepeatsWholeTimesThenBlendsOnlyTheSeams) {
       {2, 4, {{0, 0, 0}, {0, 0, 0}, {1, 1, 0}, {1, 1, 0}}},
       // twice, then 4 -> 5: the middle pixel falls on the seam
       {2, 5, {{0, 0, 0}, {0, 0, 0}, {0, 1, 128}, {1, 1, 0}, {1, 1, 0}}},
-      // 3 -> 4: no whole repeat fits, plain linear
-      {3, 4, {{0, 0, 0}, {0, 1, 160}, {1, 2, 96}, {2, 2, 0}}},
+      // 3 -> 4: twice to 6, then down: one blend at each seam
+      {3, 4, {{0, 0, 0}, {0, 1, 192}, {1, 2, 64}, {2, 2, 0}}},
+      // 2 -> 1: a plain linear step down
+      {2, 1, {{0, 1, 128}}},
   };
   for (const auto& c : cases) EXPECT_EQ(SharpScaler::taps(c.src, c.dst), c.taps) << c.src << " -> " << c.dst;
 }
@@ -55,8 +57,8 @@ TEST(SharpScale, TheVgaPicturesAtTheUsualSizesKeepTheirPixels) {
     }
     EXPECT_EQ(t.front().a, 0);
     EXPECT_EQ(t.back().a, c.src - 1);
-    // the part left after the whole repeats is shorter than a pixel: at most two per seam
-    EXPECT_LE(blended, 2 * (c.src - 1)) << c.src << " -> " << c.dst;
+    // repeated past the size and scaled down: at most one per seam
+    EXPECT_LE(blended, c.src - 1) << c.src << " -> " << c.dst;
     if (c.dst % c.src == 0) {
       EXPECT_EQ(blended, 0) << c.src << " -> " << c.dst;
     }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pc/bios_data.h"
+#include "pc/dos_prompt.h"
 #include "pc/keyboard.h"
 #include "host/core/keynames.h"
 #include "pc/machine.h"
@@ -163,6 +164,20 @@ TEST_F(BiosKeyboard, ReadingWaitsUntilAKeyComes) {
   EXPECT_NEAR(double(m.now() - start), double(2 * kSecond), double(kMillisecond));
   EXPECT_FALSE(m.cpu.interrupts_enabled) << "the caller's flag comes back";
   EXPECT_EQ(m.mem.d(0x40, 0x6C), 36u) << "the timer kept ticking meanwhile";
+}
+
+// After the program, the prompt ignores the keys it left and waits for the next one.
+TEST_F(BiosKeyboard, ThePromptWaitsForANewKey) {
+  type("a");
+  const Time start = m.now(), typed = start + 300 * kMillisecond;
+  m.sched.add([this] {
+    kb.key_down(host::parse_key("b")->code);
+    kb.key_up(host::parse_key("b")->code);
+  }).at(typed);
+  wait_for_key_at_prompt(m, 10 * kMillisecond);
+  EXPECT_GE(m.now(), typed);
+  EXPECT_LE(m.now(), typed + 10 * kMillisecond);
+  EXPECT_EQ(drain(), std::vector<std::uint16_t>{0x3062}) << "b, and not the a before";
 }
 
 }  // namespace
