@@ -18,11 +18,14 @@ const bin = process.env.DOSINTROS_BIN || path.join(root, 'build/bin');
 const seconds = Number(process.env.SECONDS_EACH || 20), from = 5;
 const ticks = 100;  // CLK_TCK on Linux
 
-const scenes = [
+const allScenes = [
   { name: 'textmenu: title, then the menu', program: 'textmenu', keys: '2.5:Space' },
   { name: 'snowfall: scroller, then snow', program: 'snowfall', keys: '8:Space' },
   { name: 'wavetext: the wave scene', program: 'wavetext', keys: '' },
 ];
+// PROGRAMS="snowfall wavetext" measures only those
+const only = (process.env.PROGRAMS || '').split(/\s+/).filter(Boolean);
+const scenes = allScenes.filter((s) => !only.length || only.includes(s.program));
 
 function cpuTicks(pid) {
   try {

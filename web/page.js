@@ -26,9 +26,7 @@ function dosArguments() {
 }
 
 // --- the picture -------------------------------------------------------------------
-// The canvases are opaque (nothing to blend beneath them), and the screen's goes out
-// without waiting for the rest of the page to be drawn again.
-const contextKind = {alpha: false, desynchronized: true};
+const opaque = {alpha: false};  // the canvases are opaque: nothing to blend beneath them
 
 // The window's picture: 4:3 at the largest size that fits, sharp: each VGA pixel repeated
 // a whole number of times (the largest that fits, along each axis), then linear for the
@@ -80,7 +78,7 @@ const picture = {
       screen.width = kx * w;
       screen.height = ky * h;
     }
-    const s = screen.getContext('2d', contextKind);
+    const s = screen.getContext('2d', opaque);
     if (kx === 1 && ky === 1) {
       s.putImageData(f.image, 0, 0);
       return;
@@ -89,7 +87,7 @@ const picture = {
       this.native.width = w;
       this.native.height = h;
     }
-    this.native.getContext('2d', contextKind).putImageData(f.image, 0, 0);
+    this.native.getContext('2d', opaque).putImageData(f.image, 0, 0);
     s.imageSmoothingEnabled = false;
     s.drawImage(this.native, 0, 0, kx * w, ky * h);
   },
@@ -117,7 +115,7 @@ const picture = {
     const n = String(++this.shots).padStart(3, '0');
     this.native.width = this.last.image.width;
     this.native.height = this.last.image.height;
-    this.native.getContext('2d', contextKind).putImageData(this.last.image, 0, 0);
+    this.native.getContext('2d', opaque).putImageData(this.last.image, 0, 0);
     this.native.toBlob((blob) => {
       const a = document.createElement('a');
       a.href = URL.createObjectURL(blob);
