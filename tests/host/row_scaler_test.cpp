@@ -141,13 +141,16 @@ TEST(RowScaler, TheRuleAtTheWindowSizes) {
 
 // The window draws exactly what the shared rule gives (the video files' SharpScaler):
 // every channel of every device pixel, for whole steps, seams both ways, and the text
-// mode's copies across, on pictures with every byte value.
+// mode's copies across, on pictures with every byte value; columns eight at a time and
+// one by one (a width that is no multiple of eight, a window smaller than the picture,
+// a picture narrower than eight).
 TEST(RowScaler, DrawsWhatTheSharedRuleGives) {
   struct Case {
     int sw, sh, ow, oh;
   } cases[] = {
       {320, 200, 720, 540}, {720, 400, 720, 540}, {320, 200, 1440, 1080}, {720, 400, 1024, 768},
-      {720, 400, 1440, 1080}, {320, 200, 1024, 768}, {7, 5, 23, 11},
+      {720, 400, 1440, 1080}, {320, 200, 1024, 768}, {320, 200, 725, 543}, {720, 400, 640, 480},
+      {7, 5, 23, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh);
