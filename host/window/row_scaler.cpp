@@ -1,6 +1,7 @@
 #include "host/window/row_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host {
@@ -62,9 +63,35 @@ ROW_SCALER_LANES void blocks_across(const std::uint32_t* s, const RowScaler::Blo
   }
 }
 
+// The usual layout, 0x00RRGGBB, four pixels at a time: twelve bytes turned around in
+// threes, a zero byte on top of each. Returns how many it did (it reads sixteen bytes
+// from the twelve, so it leaves the last few).
+ROW_SCALER_LANES std::size_t to_usual_pixels(const std::uint8_t* rgb, std::size_t n, std::uint32_t* out) {
+  using Sixteen = std::uint8_t __attribute__((vector_size(16)));
+  static_assert(std::endian::native == std::endian::little, "a pixel's bytes are stored little-endian");
+  const Sixteen zero{};
+  std::size_t i = 0;
+  for (; i + 6 <= n; i += 4) {
+    Sixteen v;
+    std::memcpy(&v, rgb + 3 * i, sizeof v);
+    const Sixteen p = __builtin_shufflevector(v, zero, 2, 1, 0, 16, 5, 4, 3, 16, 8, 7, 6, 16, 11, 10, 9, 16);
+    std::memcpy(out + i, &p, sizeof p);
+  }
+  return i;
+}
+
 }  // namespace
 
-void RowScaler::configure(int src_w, int src_h, int out_w, int out_h) {
+void to_pixels(const std::uint8_t* rgb, std::size_t n, PixelLayout layout, std::uint32_t* out) {
+  std::size_t i = 0;
+  if (layout.r == 16 && layout.g == 8 && layout.b == 0) i = to_usual_pixels(rgb, n, out);
+  for (; i < n; ++i)
+    out[i] = std::uint32_t(rgb[3 * i]) << layout.r | std::uint32_t(rgb[3 * i + 1]) << layout.g |
+             std::uint32_t(rgb[3 * i + 2]) << layout.b;
+}
+
+void RowScaler::configure(int src_w, int src_h, int out_w, int out_h, PixelLayout layout) {
+  layout_ = layout;
   if (src_w == src_w_ && src_h == src_h_ && out_w == out_w_ && out_h == out_h_) return;
   src_w_ = src_w, src_h_ = src_h, out_w_ = out_w, out_h_ = out_h;
   y_ = SharpScaler::taps(src_h, out_h);
@@ -73,7 +100,7 @@ void RowScaler::configure(int src_w, int src_h, int out_w, int out_h) {
   for (int x = 0; x < out_w; ++x) copies_ &= x_[std::size_t(x)] == SharpScaler::Tap{x, x, 0};
   blocks_.clear();
   lone_.clear();
-  for (int x = 0; x < out_w; x += 8) {
+  for (int x = 0; x < out_w && !copies_; x += 8) {
     // eight columns make a block when their pixels lie within eight from one inside the row
     const int n = std::min(8, out_w - x);
     const int base = std::min(x_[std::size_t(x)].a, src_w - 8);
@@ -91,18 +118,24 @@ void RowScaler::configure(int src_w, int src_h, int out_w, int out_h) {
     }
     blocks_.push_back(k);
   }
-  for (std::vector<std::uint32_t>& k : kept_) k.assign(copies_ ? 0 : std::size_t(out_w), 0);
+  row_.assign(std::size_t(src_w), 0);
+  for (std::vector<std::uint32_t>& k : kept_) k.assign(std::size_t(out_w), 0);
 }
 
-const std::uint32_t* RowScaler::across(const std::uint32_t* src, int r) {
-  const std::uint32_t* s = src + std::size_t(r) * std::size_t(src_w_);
-  if (copies_) return s;
+const std::uint32_t* RowScaler::across(const std::uint8_t* rgb, int r) {
   // device rows come in order, and so do their source rows: the older of the two goes
   for (int i = 0; i < 2; ++i)
     if (kept_row_[i] == r) return kept_[i].data();
   const int i = kept_row_[0] < kept_row_[1] ? 0 : 1;
   kept_row_[i] = r;
   std::uint32_t* d = kept_[i].data();
+  const std::uint8_t* row = rgb + std::size_t(r) * std::size_t(src_w_) * 3;
+  if (copies_) {
+    to_pixels(row, std::size_t(src_w_), layout_, d);
+    return d;
+  }
+  std::uint32_t* s = row_.data();
+  to_pixels(row, std::size_t(src_w_), layout_, s);
   blocks_across(s, blocks_.data(), blocks_.size(), d);
   for (int x : lone_) {
     const SharpScaler::Tap& t = x_[std::size_t(x)];
@@ -111,7 +144,7 @@ const std::uint32_t* RowScaler::across(const std::uint32_t* src, int r) {
   return d;
 }
 
-std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, std::uint32_t* out,
+std::pair<int, int> RowScaler::draw(const std::uint8_t* rgb, int y0, int y1, std::uint32_t* out,
                                     std::size_t out_pitch) {
   y0 = std::max(y0, 0), y1 = std::min(y1, src_h_);
   if (y0 >= y1) return {0, 0};
@@ -123,9 +156,9 @@ std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, st
     if (!touched) continue;
     first = std::min(first, y), last = y + 1;
     std::uint32_t* d = out + std::size_t(y) * out_pitch;
-    const std::uint32_t* a = across(src, t.a);
+    const std::uint32_t* a = across(rgb, t.a);
     if (t.w == 0) std::memcpy(d, a, std::size_t(out_w_) * sizeof(std::uint32_t));
-    else blend_rows(a, across(src, t.b), d, out_w_, std::uint32_t(t.w));
+    else blend_rows(a, across(rgb, t.b), d, out_w_, std::uint32_t(t.w));
   }
   return {first, last};
 }
