@@ -7,7 +7,9 @@
 // and drains in time. Once the program has ended an empty ring is the end, not a gap.
 'use strict';
 
-const kReportEvery = 4;  // render quanta (128 frames each) between reports
+// render quanta (128 frames each) between reports: the page goes on from the last by
+// its own clock, and the machine looks at the level only once in two frames
+const kReportEvery = 8;
 
 class DosSound extends AudioWorkletProcessor {
   constructor() {
