@@ -137,7 +137,9 @@ const sound = {
 
   async open() {
     if (!window.AudioContext || !window.AudioWorkletNode) throw new Error('this browser has no AudioWorklet');
-    this.context = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+    // the device's longer buffer wakes the browser's audio threads less often; the
+    // picture waits for the sound heard all the same, so they stay in step
+    this.context = new AudioContext({sampleRate: 48000, latencyHint: 'playback'});
     await this.context.audioWorklet.addModule('sound_worklet.js');
     this.node = new AudioWorkletNode(this.context, 'dos-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     this.node.port.onmessage = (e) => {
