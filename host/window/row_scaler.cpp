@@ -32,6 +32,7 @@ ROW_SCALER_LANES void blend_rows(const std::uint32_t* a32, const std::uint32_t* 
     d[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * w + 128) >> 8);
 }
 
+// One pixel mixed the same way, for the device columns no block holds.
 std::uint32_t blend_pixel(std::uint32_t a, std::uint32_t b, std::uint32_t wb) {
   std::uint32_t mixed = 0;
   for (int shift = 0; shift < 24; shift += 8)
