@@ -9,27 +9,14 @@
 
 namespace pc {
 
-namespace {
-// The converter's filter is minimum phase, like the card's analogue filter: it holds
-// back no more of the signal than it must. 16-bit precision with its passband ending at
-// 80 % of the output's half rate (flat to 20 kHz, 2 dB down at 21 kHz) keeps every
-// image and alias 110 dB down and is short enough that soxr's blocks of 512 hold back
-// under 4 ms (Audio::kLookahead allows 8), at a quarter of the CPU of its variable-rate
-// converter. soxr lines the filter's peak up with the input, and a minimum-phase
-// response starts before its peak: kEarlyFrames of silence in front put its start
-// where the input's is.
-constexpr double kPassbandEnd = 0.8;
-constexpr unsigned kLog2BlockSize = 9;
-constexpr std::size_t kEarlyFrames = 2;
-}  // namespace
-
 OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate)
-    : capacitor_(chip_rate), made_(kEarlyFrames, 0.0f), produced_(kEarlyFrames) {
+    : capacitor_(chip_rate) {
+  // Minimum phase: like the card's analogue filter, the converter holds back no more
+  // of the signal than it must (a constant few ms, see Audio::kLookahead), and its
+  // images stay 100 dB down.
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_16_BITQ | SOXR_MINIMUM_PHASE, 0);
-  quality.passband_end = kPassbandEnd;
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_MINIMUM_PHASE);
   soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
-  runtime.log2_min_dft_size = kLog2BlockSize;
   soxr_error_t error = nullptr;
   soxr_ = soxr_create(chip_rate, out_rate, 1, &error, &io, &quality, &runtime);
   if (error) throw std::runtime_error(std::string("resampler: ") + error);
