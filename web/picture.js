@@ -113,13 +113,14 @@ function webglDrawing(canvas) {
 }
 
 // Two RGBA pixels mixed, `w` / 256 of `q`: red and blue in one step, green and alpha in
-// another, each byte rounded as (p * (256 - w) + q * w + 128) >> 8 (the sums stay under
-// 2^32, and >>> 8 takes them as whole numbers).
+// another, each byte rounded as (p * (256 - w) + q * w + 128) >> 8. A sum stays under
+// 2^32, so its bits are right even where the 32-bit products wrap (Math.imul keeps the
+// pixels in 32-bit integers, which the JIT runs fastest).
 function mixPixels(p, q, w) {
   if (p === q) return p;
   const v = 256 - w;
-  const rb = ((p & 0xFF00FF) * v + (q & 0xFF00FF) * w + 0x800080) >>> 8 & 0xFF00FF;
-  const ga = ((p >>> 8 & 0xFF00FF) * v + (q >>> 8 & 0xFF00FF) * w + 0x800080) >>> 8 & 0xFF00FF;
+  const rb = (Math.imul(p & 0xFF00FF, v) + Math.imul(q & 0xFF00FF, w) + 0x800080) >>> 8 & 0xFF00FF;
+  const ga = (Math.imul(p >>> 8 & 0xFF00FF, v) + Math.imul(q >>> 8 & 0xFF00FF, w) + 0x800080) >>> 8 & 0xFF00FF;
   return rb | ga << 8;
 }
 
@@ -127,41 +128,45 @@ function mixPixels(p, q, w) {
 // size of the canvas; a row or a column that mixes nothing is a copy.
 function canvasDrawing(canvas) {
   const g = canvas.getContext('2d', {alpha: false});
-  let key = '', across, down, line, rows, image, out;
+  let sizes = '', t = null;
   return {
     name: '2D canvas',
     draw(f) {
       const sw = f.width, sh = f.height, dw = canvas.width, dh = canvas.height;
-      if (key !== `${sw}x${sh}>${dw}x${dh}`) {
-        key = `${sw}x${sh}>${dw}x${dh}`;
-        across = sharpTaps(sw, dw);
-        down = sharpTaps(sh, dh);
-        line = new Uint32Array(sw);
-        rows = new Uint32Array(sh * dw);
-        image = new ImageData(dw, dh);
-        out = new Uint32Array(image.data.buffer);
+      if (sizes !== `${sw}x${sh} to ${dw}x${dh}`) {
+        sizes = `${sw}x${sh} to ${dw}x${dh}`;
+        const image = new ImageData(dw, dh);
+        t = {across: sharpTaps(sw, dw), down: sharpTaps(sh, dh), line: new Int32Array(sw), rows: new Int32Array(sh * dw),
+             image, out: new Int32Array(image.data.buffer)};
       }
-      const rgb = f.rgb, {a: ax, b: bx, w: wx} = across, same = sw === dw;  // the same width: across is a copy
-      for (let y = 0, i = 0, o = 0; y < sh; ++y) {
-        const to = same ? rows.subarray(y * dw, y * dw + dw) : line;
-        for (let x = 0; x < sw; ++x, i += 3) to[x] = 0xFF000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];  // little-endian: red first
-        if (same) continue;
-        for (let x = 0; x < dw; ++x, ++o) {
-          const w = wx[x];
-          rows[o] = w === 0 ? line[ax[x]] : mixPixels(line[ax[x]], line[bx[x]], w);
-        }
-      }
-      for (let y = 0; y < dh; ++y) {
-        const a = down.a[y] * dw, b = down.b[y] * dw, w = down.w[y], o = y * dw;
-        if (w === 0) {
-          out.set(rows.subarray(a, a + dw), o);
-          continue;
-        }
-        for (let x = 0; x < dw; ++x) out[o + x] = mixPixels(rows[a + x], rows[b + x], w);
-      }
-      g.putImageData(image, 0, 0);
+      scaleRows(f.rgb, sw, sh, dw, dh, t);
+      g.putImageData(t.image, 0, 0);
     },
   };
+}
+
+// The frame's RGB `rgb`, sw x sh, to RGBA pixels dw x dh in t.out (the taps and the
+// buffers in `t`), all in locals for the loops' sake.
+function scaleRows(rgb, sw, sh, dw, dh, t) {
+  const {a: ax, b: bx, w: wx} = t.across, {a: ay, b: by, w: wy} = t.down, line = t.line, rows = t.rows, out = t.out;
+  const same = sw === dw;  // the same width: across is a copy
+  for (let y = 0, i = 0, o = 0; y < sh; ++y) {
+    const to = same ? rows.subarray(y * dw, y * dw + dw) : line;
+    for (let x = 0; x < sw; ++x, i += 3) to[x] = 0xFF000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];  // little-endian: red first
+    if (same) continue;
+    for (let x = 0; x < dw; ++x, ++o) {
+      const w = wx[x];
+      rows[o] = w === 0 ? line[ax[x]] : mixPixels(line[ax[x]], line[bx[x]], w);
+    }
+  }
+  for (let y = 0; y < dh; ++y) {
+    const a = ay[y] * dw, b = by[y] * dw, w = wy[y], o = y * dw;
+    if (w === 0) {
+      out.set(rows.subarray(a, a + dw), o);
+      continue;
+    }
+    for (let x = 0; x < dw; ++x) out[o + x] = mixPixels(rows[a + x], rows[b + x], w);
+  }
 }
 
 const picture = {
