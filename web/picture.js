@@ -57,8 +57,8 @@ void main() {
 }`;
 
 // Whether the browser's WebGL 2 runs on a GPU. Without one it runs in software
-// (SwiftShader, llvmpipe), and there even a shader that only copies the frame cost the
-// browser several times what the whole 2D drawing does.
+// (SwiftShader, llvmpipe, WARP), and there even a shader that only copies the frame
+// cost the browser several times what the whole 2D drawing does.
 function webglOnGpu() {
   const gl = document.createElement('canvas').getContext('webgl2', {failIfMajorPerformanceCaveat: true});
   if (!gl) return false;
@@ -66,7 +66,7 @@ function webglOnGpu() {
   const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   const lose = gl.getExtension('WEBGL_lose_context');
   if (lose) lose.loseContext();
-  return !/SwiftShader|llvmpipe|softpipe|software/i.test(renderer);
+  return !/SwiftShader|llvmpipe|softpipe|Basic Render|software/i.test(renderer);
 }
 
 // WebGL 2's drawing.
