@@ -6,8 +6,14 @@ if(NOT EXISTS ${WEB_DEPS}/lib/libsoxr.a)
   message(FATAL_ERROR "WEB_DEPS: no libraries built for the web in '${WEB_DEPS}' (./scripts/build-web.sh builds them)")
 endif()
 # The C++ exceptions that end a run (the program's exit, the host's stop) cross program code.
+# (The browser's own exceptions would spare the calls through JavaScript that these
+# cost, but Asyncify in Debian's emscripten takes no code that catches them.)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+# Optimised across files (the devices' ports and the machine's clock are small calls
+# made often), with the browser's 128-bit vectors for the loops over samples and pixels.
+add_compile_options(-flto -msimd128)
+add_link_options(-flto -msimd128)
 # Named as the Linux build's pkg-config targets are, so that the layers link them alike.
 function(web_library name)
   add_library(PkgConfig::${name} INTERFACE IMPORTED GLOBAL)

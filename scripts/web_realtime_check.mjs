@@ -123,7 +123,9 @@ const server = http.createServer((req, res) => {
 });
 await new Promise((r) => server.listen(0, '127.0.0.1', r));
 const base = `http://127.0.0.1:${server.address().port}/`;
-const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+// a browser window on the display, as a person runs it: a headless one plays its sound
+// to no device at all
+const browser = await chromium.launch({ executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: false,
                                         args: ['--no-sandbox', '--autoplay-policy=no-user-gesture-required'] });
 // the browser's main process: the child of this one that is chromium
 const pid = tree(process.pid).find((p) => p !== process.pid &&

@@ -35,7 +35,9 @@ const sound = {
 
   async open() {
     if (!window.AudioContext || !window.AudioWorkletNode) throw new Error('this browser has no AudioWorklet');
-    this.context = new AudioContext({sampleRate: 48000, latencyHint: 'interactive'});
+    // the device's longer buffer wakes the browser's audio threads less often; the
+    // picture waits for the sound heard all the same, so they stay in step
+    this.context = new AudioContext({sampleRate: 48000, latencyHint: 'playback'});
     await this.context.audioWorklet.addModule('sound_worklet.js');
     this.node = new AudioWorkletNode(this.context, 'dos-sound', {numberOfInputs: 0, outputChannelCount: [2]});
     this.node.port.onmessage = (e) => {
@@ -49,27 +51,34 @@ const sound = {
 
   running() { return this.node && this.context.state === 'running'; },
 
-  // The machine's blocks gather here and go to the device in one message when the
-  // machine hands the browser its turn.
+  // The machine's blocks gather here, a channel each, and go to the device in one
+  // message when the machine hands the browser its turn.
   push(lr, rate) {
     if (!this.node) return;
     if (rate !== this.context.sampleRate) throw new Error(`sound at ${rate} Hz, the device plays ${this.context.sampleRate}`);
-    if (this.pending.length < this.pendingFrames * 2 + lr.length) {
-      const bigger = new Float32Array(Math.max(2 * this.pending.length, this.pendingFrames * 2 + lr.length));
-      bigger.set(this.pending.subarray(0, this.pendingFrames * 2));
-      this.pending = bigger;
+    const frames = lr.length / 2, at = this.pendingFrames;
+    if (this.left.length < at + frames) {
+      const size = Math.max(2 * this.left.length, at + frames);
+      const left = new Float32Array(size), right = new Float32Array(size);
+      left.set(this.left.subarray(0, at));
+      right.set(this.right.subarray(0, at));
+      this.left = left;
+      this.right = right;
     }
-    const at = this.pendingFrames * 2;
-    for (let i = 0; i < lr.length; ++i) this.pending[at + i] = lr[i] / 32768;
-    this.pendingFrames += lr.length / 2;
-    this.posted += lr.length / 2;
+    const left = this.left, right = this.right;
+    for (let i = 0; i < frames; ++i) {
+      left[at + i] = lr[2 * i] / 32768;
+      right[at + i] = lr[2 * i + 1] / 32768;
+    }
+    this.pendingFrames += frames;
+    this.posted += frames;
   },
-  pending: new Float32Array(8192), pendingFrames: 0,
+  left: new Float32Array(4096), right: new Float32Array(4096), pendingFrames: 0,
 
   flush() {
     if (!this.pendingFrames) return;
-    const f = this.pending.slice(0, this.pendingFrames * 2);
-    this.node.port.postMessage({samples: f}, [f.buffer]);
+    const left = this.left.slice(0, this.pendingFrames), right = this.right.slice(0, this.pendingFrames);
+    this.node.port.postMessage({left, right}, [left.buffer, right.buffer]);
     this.pendingFrames = 0;
   },
 
@@ -184,7 +193,9 @@ const page = {
       wakeUp();
     };
     wake = go;
-    setTimeout(go, Math.max(0, ms));
+    // the timer takes whole milliseconds and cuts a fraction off: rounded up, the
+    // machine wakes once a frame instead of twice
+    setTimeout(go, Math.max(0, Math.ceil(ms)));
   },
   takeKeys(view) {
     const n = Math.min(view.length, keys.length);

@@ -7,12 +7,16 @@
 // and drains in time. Once the program has ended an empty ring is the end, not a gap.
 'use strict';
 
-const kReportEvery = 4;  // render quanta (128 frames each) between reports
+// render quanta (128 frames each) between reports: the page goes on from the last by
+// its own clock, and the machine looks at the level only once in two frames
+const kReportEvery = 8;
 
 class DosSound extends AudioWorkletProcessor {
   constructor() {
     super();
-    this.ring = new Float32Array(2 * sampleRate * 2);  // two seconds, interleaved stereo
+    this.capacity = 2 * sampleRate;  // two seconds, a ring for each channel
+    this.left = new Float32Array(this.capacity);
+    this.right = new Float32Array(this.capacity);
     this.head = 0;  // frames
     this.size = 0;
     this.target = Math.round(0.035 * sampleRate);
@@ -29,7 +33,7 @@ class DosSound extends AudioWorkletProcessor {
   }
 
   take(m) {
-    if (m.samples) this.push(m.samples);
+    if (m.left) this.push(m.left, m.right);
     if (m.target !== undefined) this.target = Math.round(m.target * sampleRate);
     if (m.paused !== undefined) this.paused = m.paused;
     if (m.muted !== undefined) this.muted = m.muted;
@@ -37,43 +41,50 @@ class DosSound extends AudioWorkletProcessor {
     if (m.drop) this.drop(m.drop);
   }
 
-  push(lr) {
-    const frames = lr.length / 2, capacity = this.ring.length / 2;
-    for (let i = 0; i < frames; ++i) {
-      if (this.size === capacity) {  // a device that does not play never makes it grow
-        this.head = (this.head + 1) % capacity;
-        --this.size;
-        ++this.dropped;
-        ++this.played;
-      }
-      const at = 2 * ((this.head + this.size) % capacity);
-      this.ring[at] = lr[2 * i];
-      this.ring[at + 1] = lr[2 * i + 1];
-      ++this.size;
+  // A device that does not play never makes the ring grow: the oldest frames go.
+  push(left, right) {
+    let n = left.length, from = 0;
+    if (n > this.capacity) {
+      this.drop(this.size);
+      this.dropped += n - this.capacity;
+      this.played += n - this.capacity;
+      from = n - this.capacity;
+      n = this.capacity;
+    }
+    if (this.size + n > this.capacity) this.drop(this.size + n - this.capacity);
+    let at = (this.head + this.size) % this.capacity;
+    while (n > 0) {
+      const run = Math.min(n, this.capacity - at);
+      this.left.set(left.subarray(from, from + run), at);
+      this.right.set(right.subarray(from, from + run), at);
+      at = (at + run) % this.capacity;
+      from += run;
+      n -= run;
+      this.size += run;
     }
   }
 
   // The oldest frames held, dropped: a late device plays the newest sound.
   drop(frames) {
     const n = Math.min(frames, this.size);
-    this.head = (this.head + n) % (this.ring.length / 2);
+    this.head = (this.head + n) % this.capacity;
     this.size -= n;
     this.dropped += n;
     this.played += n;
   }
 
   process(inputs, outputs) {
-    const out = outputs[0], left = out[0], right = out[1] || out[0], n = left.length;
-    const capacity = this.ring.length / 2;
-    if (!this.playing && !this.paused && this.size >= Math.min(this.target, capacity) && this.size > 0) this.playing = true;
+    const out = outputs[0], left = out[0], right = out[1], n = left.length;
+    if (!this.playing && !this.paused && this.size >= Math.min(this.target, this.capacity) && this.size > 0) this.playing = true;
     let i = 0;
     if (this.playing && !this.paused) {
       const take = Math.min(n, this.size);
-      for (; i < take; ++i) {
-        const at = 2 * this.head;
-        left[i] = this.muted ? 0 : this.ring[at];
-        right[i] = this.muted ? 0 : this.ring[at + 1];
-        this.head = (this.head + 1) % capacity;
+      while (i < take) {
+        const run = Math.min(take - i, this.capacity - this.head);
+        left.set(this.left.subarray(this.head, this.head + run), i);
+        if (right) right.set(this.right.subarray(this.head, this.head + run), i);
+        this.head = (this.head + run) % this.capacity;
+        i += run;
       }
       this.size -= take;
       this.played += take;
@@ -83,7 +94,9 @@ class DosSound extends AudioWorkletProcessor {
         this.playing = false;
       }
     }
-    for (; i < n; ++i) left[i] = right[i] = 0;
+    if (this.muted) i = 0;
+    left.fill(0, i);
+    if (right) right.fill(0, i);
     if (++this.quanta % kReportEvery === 0) {
       this.port.postMessage({held: this.size, played: this.played, gaps: this.gaps, gapFrames: this.gapFrames,
                              dropped: this.dropped, playing: this.playing && !this.paused, at: currentFrame});

@@ -20,6 +20,10 @@ constexpr int kMostKeys = 32;
 constexpr double kTrimAboveSeconds = 0.050;
 // How long the first frame waits for the sound device to start.
 constexpr double kDeviceStartMs = 3000;
+// A frame end at most this far ahead of the clock goes on without a sleep: the machine
+// makes two frames a turn and sleeps through both, so the browser wakes it half as
+// often. The sound it makes ahead is what the device holds above its target.
+constexpr pc::Time kLead = 21 * pc::kMillisecond;
 }  // namespace
 
 PageClock::PageClock(pc::Machine& m) : m_(m), steer_(kTargetSeconds) { page_sound_target(kTargetSeconds); }
@@ -60,6 +64,12 @@ pc::Paced PageClock::pace(pc::Time goal) {
       horizon_ = goal;
       return {goal, {}, horizon_};
     }
+    if (e + kLead >= goal && !ahead_) {
+      ahead_ = true;
+      horizon_ = goal;
+      return {goal, {}, horizon_};
+    }
+    ahead_ = false;
     ++sleeps_;
     page_sleep(host_at(goal) - w);
   }

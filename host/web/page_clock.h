@@ -1,6 +1,6 @@
 // Holds emulated time to the browser's clock on the page. The machine runs a frame's
-// events at once and, at the frame's end, sleeps until its moment, handing the browser
-// its turn: the page draws, plays and takes keys meanwhile. As in the window, the rate
+// events at once and, at the end of two frames, sleeps until that moment, handing the
+// browser its turn: the page draws, plays and takes keys meanwhile. As in the window, the rate
 // of emulated time is steered by how much sound the device holds, so that the sound is
 // never stretched or cut, and a host that stalled goes on from where it stood.
 #pragma once
@@ -44,6 +44,7 @@ class PageClock {
   double rate_ = 1;
   pc::Time horizon_ = 0;  // goals before it run without looking at the clock
   bool was_taking_ = false;
+  bool ahead_ = false;  // the frame under way was begun ahead of the clock
   std::uint64_t gaps_seen_ = 0;
   std::uint64_t sleeps_ = 0, stalls_ = 0, trims_ = 0;
 };
