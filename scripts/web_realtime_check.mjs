@@ -109,7 +109,7 @@ async function pageRun(browser, pid, base, scene) {
   return {
     load, cpu: 100 * (c - a) / ticks / dt,
     made: (after.received - before.received) / dt, shown: (after.shown - before.shown) / dt,
-    gaps: after.report ? after.report.gaps : null, latency: after.latency, log,
+    gaps: after.report ? after.report.gaps : null, latency: after.latency, log, drawing: after.drawing,
     level: after.report ? after.report.held / 48000 : null, kinds: kinds.join(', '), sync,
   };
 }
@@ -136,7 +136,7 @@ for (const scene of scenes) {
   const window = await windowRun(scene);
   const p = await pageRun(browser, pid, base, scene);
   console.log(`${scene.name}: page ${p.cpu.toFixed(1)} % (all of chromium), window ${window.toFixed(1)} %; ` +
-              `frames made ${p.made.toFixed(2)}/s, presented ${p.shown.toFixed(2)}/s; sound gaps ${p.gaps}; ` +
+              `frames made ${p.made.toFixed(2)}/s, presented ${p.shown.toFixed(2)}/s (${p.drawing}); sound gaps ${p.gaps}; ` +
               `device holds ${(p.level * 1000).toFixed(0)} ms, output latency ${(p.latency * 1000).toFixed(0)} ms; ` +
               `page ready ${p.load.toFixed(0)} ms after the address\n    ${p.sync}\n    by process: ${p.kinds}`);
 }
