@@ -85,7 +85,7 @@ cmake --build "$out/wasm" -j"$jobs" --target textmenu snowfall wavetext
 site=$out/site
 rm -rf "$site"
 mkdir -p "$site/pictures"
-cp "$root"/web/{index.html,page.js,page.css,keys.js,sound_worklet.js} "$site/"
+cp "$root"/web/{index.html,page.js,picture.js,page.css,keys.js,sound_worklet.js} "$site/"
 for p in textmenu snowfall wavetext; do
   sed "s/@PROGRAM@/$p/g" "$root/web/program.html" > "$site/$p.html"
   cp "$out/wasm/bin/$p.js" "$out/wasm/bin/$p.wasm" "$site/"

@@ -109,15 +109,17 @@ async function pageRun(browser, pid, base, scene) {
   return {
     load, cpu: 100 * (c - a) / ticks / dt,
     made: (after.received - before.received) / dt, shown: (after.shown - before.shown) / dt,
-    gaps: after.report ? after.report.gaps : null, latency: after.latency, log,
+    gaps: after.report ? after.report.gaps : null, latency: after.latency, log, drawing: after.drawing,
     level: after.report ? after.report.held / 48000 : null, kinds: kinds.join(', '), sync,
   };
 }
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm', '.png': 'image/png' };
+const floorPage = path.join(root, 'scripts/web_floor.html');
 const server = http.createServer((req, res) => {
-  const file = path.join(site, decodeURIComponent(new URL(req.url, 'http://x').pathname));
-  if (!file.startsWith(site) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) return res.writeHead(404).end();
+  const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+  const file = name === '/floor.html' ? floorPage : path.join(site, name);
+  if (!(file === floorPage || file.startsWith(site)) || !fs.existsSync(file) || fs.statSync(file).isDirectory()) return res.writeHead(404).end();
   res.writeHead(200, { 'Content-Type': types[path.extname(file)] || 'application/octet-stream' });
   fs.createReadStream(file).pipe(res);
 });
@@ -136,9 +138,22 @@ for (const scene of scenes) {
   const window = await windowRun(scene);
   const p = await pageRun(browser, pid, base, scene);
   console.log(`${scene.name}: page ${p.cpu.toFixed(1)} % (all of chromium), window ${window.toFixed(1)} %; ` +
-              `frames made ${p.made.toFixed(2)}/s, presented ${p.shown.toFixed(2)}/s; sound gaps ${p.gaps}; ` +
+              `frames made ${p.made.toFixed(2)}/s, presented ${p.shown.toFixed(2)}/s (${p.drawing}); sound gaps ${p.gaps}; ` +
               `device holds ${(p.level * 1000).toFixed(0)} ms, output latency ${(p.latency * 1000).toFixed(0)} ms; ` +
               `page ready ${p.load.toFixed(0)} ms after the address\n    ${p.sync}\n    by process: ${p.kinds}`);
+}
+// The browser's own cost on this machine, no program: the floor beneath the figures above.
+for (const [what, q] of [['silence through an AudioWorklet', 'sound=1'], ['a canvas repainted each refresh', 'canvas=1'],
+                         ['both', 'sound=1&canvas=1']]) {
+  const page = await browser.newPage({ viewport: { width: 720, height: 540 } });
+  await page.goto(`${base}floor.html?${q}`);
+  await page.waitForFunction(() => window.pageReady);
+  await sleep(from * 1000);
+  const a = treeTicks(pid), t0 = performance.now();
+  await sleep((seconds - from) * 1000);
+  const c = treeTicks(pid), t1 = performance.now();
+  await page.close();
+  console.log(`the browser alone, ${what}: ${(100 * (c - a) / ticks / ((t1 - t0) / 1000)).toFixed(1)} %`);
 }
 console.log(`load average: ${fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}`);
 await browser.close();

@@ -11,7 +11,7 @@
 const program = document.body.dataset.program;
 const params = new URLSearchParams(location.search);
 const $ = (id) => document.getElementById(id);
-const line = $('line'), stage = $('stage'), screen = $('screen'), cover = $('cover');
+const line = $('line'), stage = $('stage'), cover = $('cover');
 
 // One line says what went wrong, or what the page is doing.
 function say(text, failure = false) {
@@ -24,108 +24,6 @@ function dosArguments() {
   const a = params.get('args');
   return a ? a.trim().split(/\s+/) : [];
 }
-
-// --- the picture -------------------------------------------------------------------
-const opaque = {alpha: false};  // the canvases are opaque: nothing to blend beneath them
-
-// The window's picture: 4:3 at the largest size that fits, sharp: each VGA pixel repeated
-// a whole number of times (the largest that fits, along each axis), then linear for the
-// last fraction, so only the seams between pixels are blended (host/sharp_scale.h). The
-// screen canvas holds the repeated picture and the browser stretches it, linearly, to
-// its place: each frame is one copy at native size and one repeating draw.
-const picture = {
-  native: document.createElement('canvas'),   // the frame as the VGA made it
-  queue: [],            // frames not shown yet, oldest first
-  spare: [],            // their buffers, for the next frames
-  last: null,           // the frame on the screen
-  width: 0, height: 0,  // the picture's place, in device pixels
-  received: 0, shown: 0, repeated_shows: 0,
-  shownLog: [],         // [emulated time, page time, heard time] of frames shown, for the figures
-
-  fit() {
-    const dpr = window.devicePixelRatio || 1;
-    const w = Math.floor(stage.clientWidth * dpr), h = Math.floor(stage.clientHeight * dpr);
-    const fw = Math.min(w, Math.floor(h * 4 / 3)), fh = Math.min(h, Math.floor(w * 3 / 4));
-    if (this.width !== fw || this.height !== fh) {
-      this.width = fw;
-      this.height = fh;
-      screen.style.width = fw / dpr + 'px';
-      screen.style.height = fh / dpr + 'px';
-      if (this.last) this.draw(this.last);
-    }
-  },
-
-  take(number, time, width, height, rgb) {
-    const f = this.spare.pop() || {};
-    if (!f.image || f.image.width !== width || f.image.height !== height) {
-      f.image = new ImageData(width, height);
-      f.pixels = new Uint32Array(f.image.data.buffer);
-    }
-    const px = f.pixels;  // little-endian: red in the lowest byte
-    for (let i = 0, j = 0; j < px.length; i += 3, ++j) px[j] = 0xFF000000 | rgb[i + 2] << 16 | rgb[i + 1] << 8 | rgb[i];
-    f.number = number;
-    f.time = time;
-    this.queue.push(f);
-    ++this.received;
-    wantRefresh();
-    while (this.queue.length > 32) this.spare.push(this.queue.shift());
-  },
-
-  draw(f) {
-    const w = f.image.width, h = f.image.height;
-    const kx = Math.max(1, Math.floor(this.width / w)), ky = Math.max(1, Math.floor(this.height / h));
-    if (screen.width !== kx * w || screen.height !== ky * h) {
-      screen.width = kx * w;
-      screen.height = ky * h;
-    }
-    const s = screen.getContext('2d', opaque);
-    if (kx === 1 && ky === 1) {
-      s.putImageData(f.image, 0, 0);
-      return;
-    }
-    if (this.native.width !== w || this.native.height !== h) {
-      this.native.width = w;
-      this.native.height = h;
-    }
-    this.native.getContext('2d', opaque).putImageData(f.image, 0, 0);
-    s.imageSmoothingEnabled = false;
-    s.drawImage(this.native, 0, 0, kx * w, ky * h);
-  },
-
-  // Each display refresh: the newest frame whose moment has come (heard, when there is
-  // sound), so that a frame is repeated or dropped only as the two rates force.
-  refresh() {
-    const now = sound.heardTime();
-    let f = null;
-    while (this.queue.length && (now === null || this.queue[0].time <= now)) {
-      if (f) this.spare.push(f);
-      f = this.queue.shift();
-    }
-    if (!f) return;
-    if (this.last) this.spare.push(this.last);
-    this.last = f;
-    this.draw(f);
-    ++this.shown;
-    if (this.shownLog.length < 100000) this.shownLog.push([f.time, performance.now(), now]);
-  },
-
-  // A PNG of the frame on the screen at native size (720x400 text, 320x200 mode 13h).
-  screenshot() {
-    if (!this.last) return;
-    const n = String(++this.shots).padStart(3, '0');
-    this.native.width = this.last.image.width;
-    this.native.height = this.last.image.height;
-    this.native.getContext('2d', opaque).putImageData(this.last.image, 0, 0);
-    this.native.toBlob((blob) => {
-      const a = document.createElement('a');
-      a.href = URL.createObjectURL(blob);
-      a.download = `${program}-${n}.png`;
-      a.click();
-      setTimeout(() => URL.revokeObjectURL(a.href), 1000);
-    }, 'image/png');
-  },
-  shots: 0,
-};
 
 // --- the sound -----------------------------------------------------------------------
 const sound = {
@@ -304,7 +202,10 @@ const page = {
     for (let i = 0; i < n; ++i) view[i] = keys.shift();
     return n;
   },
-  show(number, time, width, height, rgb) { picture.take(number, time, width, height, rgb); },
+  show(number, time, width, height, rgb) {
+    picture.take(number, time, width, height, rgb);
+    wantRefresh();
+  },
   sound(lr, rate) { sound.push(lr, rate); },
   soundDevice() { return sound.node !== null; },
   soundLevel() { return sound.level(); },
@@ -353,6 +254,11 @@ function toggleMute() {
   muted = !muted;
   sound.tell({muted});
   $('mute').textContent = muted ? 'Sound on' : 'Mute';
+}
+
+let screenshots = 0;
+function screenshot() {
+  if (picture.last) picture.screenshot(`${program}-${String(++screenshots).padStart(3, '0')}.png`);
 }
 
 function toggleFullscreen() {
@@ -420,7 +326,7 @@ async function start() {
       synth.failed = `The SoundFont did not load (${e.message}): General MIDI stays silent.`;
     }
   }
-  const failures = [sound.failed, synth.failed].filter(Boolean);
+  const failures = [picture.failure, sound.failed, synth.failed].filter(Boolean);
   if (failures.length) say(failures.join(' '), true);
   else if (!scripted) say('');
   document.title = program;
@@ -439,17 +345,18 @@ async function start() {
 // The scripted mode's last screenshot goes on the screen, through the same scaling.
 async function showScriptedEnd() {
   const shots = scriptShots().filter((s) => s.file.endsWith('.png'));
+  if (shots.length) await showShot(shots[shots.length - 1].file);
   say(`Scripted run ended (exit status ${runStatus}).`);
-  if (!shots.length) return;
-  const bytes = window.pageModule.FS.readFile(`/out/${shots[shots.length - 1].file}`);
-  const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}));
+}
+async function showShot(file) {
+  const bytes = window.pageModule.FS.readFile(`/out/${file}`);
+  const bitmap = await createImageBitmap(new Blob([bytes], {type: 'image/png'}), {colorSpaceConversion: 'none'});
   const c = document.createElement('canvas');
   c.width = bitmap.width;
   c.height = bitmap.height;
   const g = c.getContext('2d');
   g.drawImage(bitmap, 0, 0);
-  picture.last = {number: 0, time: 0, image: g.getImageData(0, 0, c.width, c.height)};
-  picture.draw(picture.last);
+  picture.showImage(g.getImageData(0, 0, c.width, c.height));
 }
 
 // The scripted mode's files, for the browser test: base64 of each.
@@ -469,6 +376,7 @@ window.pageFiles = () => {
 window.pageState = () => ({
   status: runStatus, started, paused: page.paused, sleeps: page.sleeps,
   received: picture.received, shown: picture.shown, frame: picture.last && picture.last.number,
+  drawing: picture.drawing && picture.drawing.name,
   posted: sound.posted, report: sound.report, running: !!sound.running(),
   latency: sound.context ? (sound.context.outputLatency || sound.context.baseLatency || 0) : null,
   line: line.textContent,
@@ -500,7 +408,7 @@ function setUpControls() {
   $('fullscreen').addEventListener('click', toggleFullscreen);
   $('pause').addEventListener('click', () => { if (started) togglePause(); });
   $('mute').addEventListener('click', toggleMute);
-  $('shot').addEventListener('click', () => picture.screenshot());
+  $('shot').addEventListener('click', screenshot);
   cover.addEventListener('click', start);
   const row = $('touchkeys');
   for (const [label, code] of touchKeys) {
@@ -532,7 +440,7 @@ window.addEventListener('keydown', (e) => {
     if (action === 'pause') togglePause();
     else if (action === 'mute') toggleMute();
     else if (action === 'fullscreen') toggleFullscreen();
-    else if (action === 'screenshot') picture.screenshot();
+    else if (action === 'screenshot') screenshot();
     return;
   }
   if (code && !e.repeat && !page.paused) pressKey(code, true);  // the PC's keyboard repeats by itself
@@ -545,7 +453,6 @@ window.addEventListener('keyup', (e) => {
   }
 });
 window.addEventListener('blur', releaseAll);
-new ResizeObserver(() => picture.fit()).observe(stage);
 document.addEventListener('fullscreenchange', () => picture.fit());
 
 // The display's refreshes are asked for only while frames wait to be shown.
@@ -557,13 +464,14 @@ function wantRefresh() {
 }
 function frameLoop() {
   refreshAsked = false;
-  picture.refresh();
+  picture.refresh(sound.heardTime());
   if (picture.queue.length) wantRefresh();
 }
 
 (async function main() {
   setUpControls();
-  picture.fit();
+  picture.open($('screen'), stage);
+  if (picture.failure) say(picture.failure, true);
   if (typeof WebAssembly !== 'object') {
     say('This browser has no WebAssembly: the program cannot run here.', true);
     cover.hidden = true;

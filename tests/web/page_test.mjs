@@ -7,7 +7,7 @@
 // failure in one line; and a screenshot of every page, to look at.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -94,6 +94,81 @@ for (const walk of walks) {
   });
 }
 
+// The picture as the window draws it: the page's device pixels against host::SharpScaler's
+// scaling of the same native frame (sharp_compare), at sizes with each kind of repeat,
+// drawn by WebGL 2 and by the 2D canvas of a browser without it. Both compute the rule's
+// taps and mixes in whole numbers as SharpScaler does, and the browser only copies the
+// canvas (it holds the device pixels it covers, placed on whole ones): nothing is left
+// to round, so the pixels must be the same bytes.
+const sharpCases = [
+  { program: 'wavetext', shot: '2', viewport: { width: 1280, height: 960 } },           // mode 13h: 3.7x and 4.5x
+  { program: 'textmenu', shot: '3', viewport: { width: 900, height: 700 } },            // a text screen below 2x
+  { program: 'textmenu', shot: '3', viewport: { width: 1366, height: 768 }, fullScreen: true },  // 1024x768
+  { program: 'wavetext', shot: '2', viewport: { width: 1024, height: 768 }, scale: 1.25 },  // device pixels, not CSS
+];
+// A browser without WebGL 2; and one whose WebGL 2 runs on a GPU (here it is software,
+// where the page draws without it).
+const withoutWebgl = () => {
+  const get = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, options) { return kind === 'webgl2' ? null : get.call(this, kind, options); };
+  delete window.WebGL2RenderingContext;
+};
+const onGpu = () => {
+  const get = WebGL2RenderingContext.prototype.getParameter;
+  WebGL2RenderingContext.prototype.getParameter = function (p) { return p === 0x9246 ? 'a GPU' : get.call(this, p); };  // its renderer
+};
+
+// Where the canvas is, in device pixels: it must hold those of the largest 4:3 that fits
+// in the stage, centred on whole ones.
+const placed = () => {
+  const stage = document.getElementById('stage'), canvas = document.getElementById('screen');
+  const dpr = devicePixelRatio, s = stage.getBoundingClientRect(), r = canvas.getBoundingClientRect();
+  const w = Math.round(s.right * dpr) - Math.round(s.left * dpr), h = Math.round(s.bottom * dpr) - Math.round(s.top * dpr);
+  const fw = Math.min(w, Math.floor(h * 4 / 3)), fh = Math.min(h, Math.floor(w * 3 / 4));
+  const at = [r.left * dpr, r.top * dpr, r.width * dpr, r.height * dpr];
+  const fits = canvas.width === fw && canvas.height === fh && at.every((v) => Math.abs(v - Math.round(v)) < 0.05) &&
+               Math.round(at[2]) === fw && Math.round(at[3]) === fh &&
+               Math.abs(at[0] - s.left * dpr - (w - fw) / 2) <= 1 && Math.abs(at[1] - s.top * dpr - (h - fh) / 2) <= 1;
+  return { fits, at: fits ? at.map(Math.round) : at, fit: [fw, fh], canvas: [canvas.width, canvas.height] };
+};
+
+for (const [drawing, browserLike] of [['WebGL 2', onGpu], ['2D canvas', withoutWebgl]]) {
+  test(`the picture drawn by ${drawing} is the window's sharp scaling, device pixel for device pixel`, async () => {
+    for (const c of sharpCases) {
+      const what = `${c.program} at ${c.viewport.width}x${c.viewport.height}${c.fullScreen ? ' full screen' : ''}` +
+                   `${c.scale ? ` x${c.scale}` : ''}`;
+      const frame = path.join(scratch, `sharp-${c.program}-${c.shot}.png`);
+      if (!fs.existsSync(frame)) {  // ended by --until: exit status 124
+        spawnSync(path.join(bin, c.program), ['--headless', `--screenshot=${c.shot}:${frame}`, `--until=${c.shot}`],
+                  { timeout: 60000 });
+        assert.ok(fs.existsSync(frame), `${c.program} --screenshot=${c.shot} wrote nothing`);
+      }
+      const page = await browser.newPage({ viewport: c.viewport, deviceScaleFactor: c.scale || 1 });
+      await page.addInitScript(browserLike);
+      await page.goto(`${base}${c.program}.html?mode=script&shots=${c.shot}&until=${c.shot}`);
+      await page.waitForFunction(() => /^Scripted run ended/.test(document.getElementById('line').textContent), null,
+                                 { timeout: 60000 });
+      assert.equal((await state(page)).drawing, drawing, what);
+      if (c.fullScreen) {
+        await page.click('#fullscreen');
+        await page.waitForFunction(() => document.fullscreenElement);
+      }
+      let place;
+      for (let tries = 0; tries < 50 && !(place = await page.evaluate(placed)).fits; ++tries) await page.waitForTimeout(100);
+      assert.ok(place.fits, `${what}: the canvas is not the largest 4:3 in device pixels, centred: ${JSON.stringify(place)}`);
+      const shown = path.join(scratch, `sharp-page-${c.program}-${c.viewport.width}.png`);
+      await page.screenshot({ path: shown, scale: 'device' });
+      await page.close();
+      try {
+        const said = execFileSync(path.join(bin, 'sharp_compare'), [frame, shown, place.at.join(','), '0']).toString();
+        console.log(`${drawing}, ${what}: ${said.trim()}`);
+      } catch (e) {
+        assert.fail(`${drawing}, ${what}: not the window's sharp scaling: ${e.stdout}`);
+      }
+    }
+  });
+}
+
 test('the page as a person meets it: the DOS prompt, a click, keys, sound, pause', async () => {
   const { page, errors } = await openPage('textmenu.html');
   await page.waitForFunction(() => window.pageReady);
@@ -158,6 +233,19 @@ test('the window\'s keys on the page: a screenshot at native size, full screen, 
   await touch.locator('#touchkeys button', { hasText: 'Space' }).dispatchEvent('pointerup');
   await touch.waitForFunction((n) => window.pageState().received > n + 20, before, { timeout: 10000 });
   await touch.close();
+});
+
+test('a browser without WebGL 2 is one line, and the picture runs', async () => {
+  const page = await browser.newPage({ viewport: { width: 800, height: 600 } });
+  await page.addInitScript(withoutWebgl);
+  await page.goto(base + 'wavetext.html');
+  await page.waitForFunction(() => window.pageReady);
+  await page.click('#cover');
+  await page.waitForFunction(() => window.pageState().shown > 30, null, { timeout: 20000 });
+  const s = await state(page);
+  assert.equal(s.drawing, '2D canvas');
+  assert.match(s.line, /^This browser has no WebGL 2: the picture is drawn without it\.$/);
+  await page.close();
 });
 
 test('a SoundFont that does not load is one line, and the program runs on', async () => {
