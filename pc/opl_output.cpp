@@ -11,11 +11,14 @@ namespace pc {
 
 OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate)
     : capacitor_(chip_rate) {
-  // Minimum phase: like the card's analogue filter, the converter holds back no more
-  // of the signal than it must (a constant few ms, see Audio::kLookahead), and its
-  // images stay 100 dB down.
+  // soxr's variable-rate converter: it gives out each block's frames as it takes the
+  // chip's, holding back a constant 4.8 ms (see Audio::kLookahead), where its
+  // fixed-rate ones work in blocks of up to 16 ms; and its filters are tables, so the
+  // page's build of the library makes the same frames bit for bit (the fixed-rate
+  // ones design theirs with the platform's maths library). Images stay 114 dB down,
+  // aliases of the chip's top 0.9 kHz 76 dB.
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_MINIMUM_PHASE);
+  soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR | SOXR_DOUBLE_PRECISION);
   soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
   soxr_error_t error = nullptr;
   soxr_ = soxr_create(chip_rate, out_rate, 1, &error, &io, &quality, &runtime);

@@ -8,6 +8,7 @@
 # With "dosbox" each round runs, after each scene of ours, DOSBox on the stand-in DOS
 # program that does that scene's work (DOSBOX_PEERS, by default ../shared/peers/dosbox
 # beside the repository; built with nasm in a scratch folder), and gives the ratio.
+# WINDOW_SCENES, a regular expression, picks the scenes whose names it matches.
 # Needs Xvfb, pulseaudio, pulseaudio-utils, bc; for dosbox: nasm, dosbox.
 set -euo pipefail
 bin=${1:-build/bin} display=${2:-:91} rounds=${3:-2} other=${4:-}
@@ -61,6 +62,7 @@ dosbox_run() {
 scene() {
   local name=$1 com=$2
   shift 2
+  [[ $name =~ ${WINDOW_SCENES:-.} ]] || return 0
   local sum=0 other_sum=0 runs="" other_runs=""
   for _ in $(seq "$rounds"); do
     local mine theirs=""

@@ -1,18 +1,12 @@
 #include "host/window/row_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace host {
 
 namespace {
-
-// `a` and `b` mixed, `wb` / 256 of `b`, each byte apart and rounded: in 16-bit lanes,
-// which the compiler does many at once (a byte's sum stays under 65536). The pixels' top
-// bytes are 0 and stay 0.
-std::uint8_t blend(std::uint8_t a, std::uint8_t b, std::uint16_t wb) {
-  return std::uint8_t(std::uint16_t(a * std::uint16_t(256 - wb) + b * wb + 128) >> 8);
-}
 
 // The blends run on AVX2 where the processor has it (twice the lanes), else SSE2.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
@@ -21,71 +15,141 @@ std::uint8_t blend(std::uint8_t a, std::uint8_t b, std::uint16_t wb) {
 #define ROW_SCALER_LANES
 #endif
 
+// Eight pixels, their 32 bytes, and the bytes widened to 16 bits, where a mix of two
+// (a * (256 - w) + b * w + 128, every factor at most 256) stays under 65536.
+using Pixels = std::uint32_t __attribute__((vector_size(32)));
+using Bytes = std::uint8_t __attribute__((vector_size(32)));
+using Lanes = std::uint16_t __attribute__((vector_size(64)));
+
+// Two rows mixed, `wb` / 256 of `b`, each byte apart and rounded. The pixels' top bytes
+// are 0 and stay 0.
 ROW_SCALER_LANES void blend_rows(const std::uint32_t* a32, const std::uint32_t* b32, std::uint32_t* d32, int n, std::uint32_t wb) {
   const auto* __restrict a = reinterpret_cast<const std::uint8_t*>(a32);
   const auto* __restrict b = reinterpret_cast<const std::uint8_t*>(b32);
   auto* __restrict d = reinterpret_cast<std::uint8_t*>(d32);
-  for (std::size_t i = 0, bytes = std::size_t(n) * 4; i < bytes; ++i) d[i] = blend(a[i], b[i], std::uint16_t(wb));
+  const auto wa = std::uint16_t(256 - wb), w = std::uint16_t(wb);
+  for (std::size_t i = 0, bytes = std::size_t(n) * 4; i < bytes; ++i)
+    d[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * w + 128) >> 8);
 }
 
-// Each pixel of `a` and `b` mixed with its own weight, `wb` given for each byte.
-ROW_SCALER_LANES void blend_pixels(const std::uint32_t* a32, const std::uint32_t* b32, const std::uint16_t* __restrict wb,
-                  std::uint32_t* d32, std::size_t n) {
-  const auto* __restrict a = reinterpret_cast<const std::uint8_t*>(a32);
-  const auto* __restrict b = reinterpret_cast<const std::uint8_t*>(b32);
-  auto* __restrict d = reinterpret_cast<std::uint8_t*>(d32);
-  for (std::size_t i = 0; i < 4 * n; ++i) d[i] = blend(a[i], b[i], wb[i]);
+// One pixel mixed the same way, for the device columns no block holds.
+std::uint32_t blend_pixel(std::uint32_t a, std::uint32_t b, std::uint32_t wb) {
+  std::uint32_t mixed = 0;
+  for (int shift = 0; shift < 24; shift += 8)
+    mixed |= ((a >> shift & 0xFF) * (256 - wb) + (b >> shift & 0xFF) * wb + 128) >> 8 << shift;
+  return mixed;
+}
+
+// A source row scaled across, eight device columns at a time: the eight source pixels
+// from the block's base, each column's two picked out of them (one permute each with
+// AVX2) and mixed.
+ROW_SCALER_LANES void blocks_across(const std::uint32_t* s, const RowScaler::Block* blocks, std::size_t n, std::uint32_t* d) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const RowScaler::Block& k = blocks[i];
+    Pixels v, first, second;
+    Lanes w;
+    std::memcpy(&v, s + k.base, sizeof v);
+    std::memcpy(&first, k.first, sizeof first);
+    std::memcpy(&second, k.second, sizeof second);
+    std::memcpy(&w, k.weight, sizeof w);
+#if defined(__clang__)
+    Pixels pa, pb;
+    for (int j = 0; j < 8; ++j) pa[j] = v[first[j] & 7], pb[j] = v[second[j] & 7];
+#else
+    const Pixels pa = __builtin_shuffle(v, first), pb = __builtin_shuffle(v, second);
+#endif
+    const Lanes a = __builtin_convertvector(Bytes(pa), Lanes), b = __builtin_convertvector(Bytes(pb), Lanes);
+    const Bytes mixed = __builtin_convertvector((a * (256 - w) + b * w + 128) >> 8, Bytes);
+    std::memcpy(d + k.column, &mixed, sizeof mixed);
+  }
+}
+
+// The usual layout, 0x00RRGGBB, four pixels at a time: twelve bytes turned around in
+// threes, a zero byte on top of each. Returns how many it did (it reads sixteen bytes
+// from the twelve, so it leaves the last few).
+ROW_SCALER_LANES std::size_t to_usual_pixels(const std::uint8_t* rgb, std::size_t n, std::uint32_t* out) {
+  using Sixteen = std::uint8_t __attribute__((vector_size(16)));
+  static_assert(std::endian::native == std::endian::little, "a pixel's bytes are stored little-endian");
+  const Sixteen zero{};
+  std::size_t i = 0;
+  for (; i + 6 <= n; i += 4) {
+    Sixteen v;
+    std::memcpy(&v, rgb + 3 * i, sizeof v);
+    const Sixteen p = __builtin_shufflevector(v, zero, 2, 1, 0, 16, 5, 4, 3, 16, 8, 7, 6, 16, 11, 10, 9, 16);
+    std::memcpy(out + i, &p, sizeof p);
+  }
+  return i;
 }
 
 }  // namespace
 
-void RowScaler::configure(int src_w, int src_h, int out_w, int out_h) {
+void to_pixels(const std::uint8_t* rgb, std::size_t n, PixelLayout layout, std::uint32_t* out) {
+  std::size_t i = 0;
+  if (layout.r == 16 && layout.g == 8 && layout.b == 0) i = to_usual_pixels(rgb, n, out);
+  for (; i < n; ++i)
+    out[i] = std::uint32_t(rgb[3 * i]) << layout.r | std::uint32_t(rgb[3 * i + 1]) << layout.g |
+             std::uint32_t(rgb[3 * i + 2]) << layout.b;
+}
+
+void RowScaler::configure(int src_w, int src_h, int out_w, int out_h, PixelLayout layout) {
+  layout_ = layout;
   if (src_w == src_w_ && src_h == src_h_ && out_w == out_w_ && out_h == out_h_) return;
   src_w_ = src_w, src_h_ = src_h, out_w_ = out_w, out_h_ = out_h;
   y_ = SharpScaler::taps(src_h, out_h);
-  from_.assign(std::size_t(out_w), 0);
-  to_.assign(std::size_t(out_w), 0);
-  weights_.clear();
-  bool copies = src_w == out_w;
-  seams_ = false;
-  for (int x = 0; const SharpScaler::Tap& t : SharpScaler::taps(src_w, out_w)) {
-    from_[std::size_t(x)] = t.a;
-    to_[std::size_t(x)] = t.b;
-    weights_.insert(weights_.end(), 4, std::uint16_t(t.w));
-    seams_ |= t.w != 0;
-    copies &= t.a == x++;
+  x_ = SharpScaler::taps(src_w, out_w);
+  copies_ = src_w == out_w;
+  for (int x = 0; x < out_w; ++x) copies_ &= x_[std::size_t(x)] == SharpScaler::Tap{x, x, 0};
+  blocks_.clear();
+  lone_.clear();
+  for (int x = 0; x < out_w && !copies_; x += 8) {
+    // eight columns make a block when their pixels lie within eight from one inside the row
+    const int n = std::min(8, out_w - x);
+    const int base = std::min(x_[std::size_t(x)].a, src_w - 8);
+    bool fits = n == 8 && base >= 0;
+    for (int i = 0; i < n && fits; ++i) fits = x_[std::size_t(x + i)].b - base < 8;
+    if (!fits) {
+      for (int i = 0; i < n; ++i) lone_.push_back(x + i);
+      continue;
+    }
+    Block k{x, base, {}, {}, {}};
+    for (int i = 0; i < 8; ++i) {
+      const SharpScaler::Tap& t = x_[std::size_t(x + i)];
+      k.first[i] = std::uint32_t(t.a - base), k.second[i] = std::uint32_t(t.b - base);
+      std::fill_n(k.weight + 4 * i, 4, std::uint16_t(t.w));
+    }
+    blocks_.push_back(k);
   }
-  from_pixels_.assign(std::size_t(out_w), 0);
-  to_pixels_.assign(std::size_t(out_w), 0);
-  rows_.assign(copies && !seams_ ? 0 : std::size_t(src_h) * std::size_t(out_w), 0);
+  row_.assign(std::size_t(src_w), 0);
+  for (std::vector<std::uint32_t>& k : kept_) k.assign(std::size_t(out_w), 0);
 }
 
-std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, std::uint32_t* out,
+const std::uint32_t* RowScaler::across(const std::uint8_t* rgb, int r) {
+  // device rows come in order, and so do their source rows: the older of the two goes
+  for (int i = 0; i < 2; ++i)
+    if (kept_row_[i] == r) return kept_[i].data();
+  const int i = kept_row_[0] < kept_row_[1] ? 0 : 1;
+  kept_row_[i] = r;
+  std::uint32_t* d = kept_[i].data();
+  const std::uint8_t* row = rgb + std::size_t(r) * std::size_t(src_w_) * 3;
+  if (copies_) {
+    to_pixels(row, std::size_t(src_w_), layout_, d);
+    return d;
+  }
+  std::uint32_t* s = row_.data();
+  to_pixels(row, std::size_t(src_w_), layout_, s);
+  blocks_across(s, blocks_.data(), blocks_.size(), d);
+  for (int x : lone_) {
+    const SharpScaler::Tap& t = x_[std::size_t(x)];
+    d[x] = blend_pixel(s[t.a], s[t.b], std::uint32_t(t.w));
+  }
+  return d;
+}
+
+std::pair<int, int> RowScaler::draw(const std::uint8_t* rgb, int y0, int y1, std::uint32_t* out,
                                     std::size_t out_pitch) {
   y0 = std::max(y0, 0), y1 = std::min(y1, src_h_);
   if (y0 >= y1) return {0, 0};
-  const bool copies = rows_.empty();  // across, the picture is as wide as the area
-  if (!copies) {
-    const int* __restrict from = from_.data();
-    const int* __restrict to = to_.data();
-    std::uint32_t* __restrict a = from_pixels_.data();
-    std::uint32_t* __restrict b = to_pixels_.data();
-    for (int r = y0; r < y1; ++r) {
-      const std::uint32_t* s = src + std::size_t(r) * std::size_t(src_w_);
-      std::uint32_t* d = &rows_[std::size_t(r) * std::size_t(out_w_)];
-      if (!seams_) {
-        for (int x = 0, n = out_w_; x < n; ++x) d[x] = s[from[x]];
-        continue;
-      }
-      // each column's two pixels side by side, then all mixed at once (a whole step's
-      // pixel has weight 0)
-      for (int x = 0, n = out_w_; x < n; ++x) a[x] = s[from[x]], b[x] = s[to[x]];
-      blend_pixels(a, b, weights_.data(), d, std::size_t(out_w_));
-    }
-  }
-  auto row = [&](int i) {
-    return copies ? src + std::size_t(i) * std::size_t(src_w_) : &rows_[std::size_t(i) * std::size_t(out_w_)];
-  };
+  kept_row_[0] = kept_row_[1] = -1;  // a new picture
   int first = out_h_, last = 0;
   for (int y = 0; y < out_h_; ++y) {
     const SharpScaler::Tap& t = y_[std::size_t(y)];
@@ -93,8 +157,9 @@ std::pair<int, int> RowScaler::draw(const std::uint32_t* src, int y0, int y1, st
     if (!touched) continue;
     first = std::min(first, y), last = y + 1;
     std::uint32_t* d = out + std::size_t(y) * out_pitch;
-    if (t.w == 0) std::memcpy(d, row(t.a), std::size_t(out_w_) * sizeof(std::uint32_t));
-    else blend_rows(row(t.a), row(t.b), d, out_w_, std::uint32_t(t.w));
+    const std::uint32_t* a = across(rgb, t.a);
+    if (t.w == 0) std::memcpy(d, a, std::size_t(out_w_) * sizeof(std::uint32_t));
+    else blend_rows(a, across(rgb, t.b), d, out_w_, std::uint32_t(t.w));
   }
   return {first, last};
 }

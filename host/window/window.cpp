@@ -4,7 +4,6 @@
 #include <X11/Xatom.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -112,7 +111,7 @@ Window::Window(const std::string& title, int scale, const std::string& scale_nam
     release();
     throw std::runtime_error("no display: " + why);
   }
-  if (surface_) shift_r_ = surface_->format->Rshift, shift_g_ = surface_->format->Gshift, shift_b_ = surface_->format->Bshift;
+  if (surface_) layout_ = {surface_->format->Rshift, surface_->format->Gshift, surface_->format->Bshift};
   // placed once the renderer is made: an OpenGL one makes the X window anew
   name_ = title;
   managed_ = window_manager_runs(window_);
@@ -139,25 +138,13 @@ void Window::lay_out() {
   if (surface_) ww = surface_->w, wh = surface_->h;
   Fit fit = fit_4_3(ww, wh);
   area_ = {fit.x, fit.y, fit.width, fit.height, ww, wh};
-  if (last_.width > 0) scaler_.configure(last_.width, last_.height, std::max(fit.width, 1), std::max(fit.height, 1));
+  if (last_.width > 0 && surface_)
+    scaler_.configure(last_.width, last_.height, std::max(fit.width, 1), std::max(fit.height, 1), layout_);
 }
 
 void Window::convert_rows(int y0, int y1) {
-  const std::size_t first = std::size_t(y0) * std::size_t(last_.width), end = std::size_t(y1) * std::size_t(last_.width);
-  const std::uint8_t* __restrict s = last_.rgb.data();
-  std::uint32_t* __restrict d = pixels_.data();
-  std::size_t i = first;
-  if (shift_r_ == 16 && shift_g_ == 8 && shift_b_ == 0) {
-    // the usual layout: four bytes from a pixel on, turned around, are 0x??RRGGBB
-    static_assert(std::endian::native == std::endian::little, "a pixel's bytes are loaded little-endian");
-    for (; i + 1 < end; ++i) {
-      std::uint32_t four;
-      std::memcpy(&four, s + 3 * i, 4);
-      d[i] = __builtin_bswap32(four) >> 8;
-    }
-  }
-  for (; i < end; ++i)
-    d[i] = std::uint32_t(s[3 * i]) << shift_r_ | std::uint32_t(s[3 * i + 1]) << shift_g_ | std::uint32_t(s[3 * i + 2]) << shift_b_;
+  const std::size_t w = std::size_t(last_.width);
+  to_pixels(&last_.rgb[std::size_t(y0) * w * 3], std::size_t(y1 - y0) * w, {}, &pixels_[std::size_t(y0) * w]);
 }
 
 void Window::present(pc::Frame& f) {
@@ -171,11 +158,11 @@ void Window::present(pc::Frame& f) {
   std::swap(last_, f);
   if (y0 >= y1 && !whole) return;  // the same picture: nothing to draw or send
   if (whole) {
-    pixels_.assign(std::size_t(last_.width) * std::size_t(last_.height), 0);
+    if (renderer_) pixels_.assign(std::size_t(last_.width) * std::size_t(last_.height), 0);
     if (source_) SDL_DestroyTexture(source_), source_ = nullptr;
     lay_out();
   }
-  convert_rows(y0, y1);
+  if (renderer_) convert_rows(y0, y1);
   draw(y0, y1, whole);
 }
 
@@ -204,7 +191,7 @@ void Window::draw_on_surface(int y0, int y1, bool whole) {
   }
   auto* origin = static_cast<std::uint8_t*>(surface_->pixels) + std::size_t(area_.y) * std::size_t(surface_->pitch) +
                  std::size_t(area_.x) * 4;
-  auto [first, last] = scaler_.draw(pixels_.data(), y0, y1, reinterpret_cast<std::uint32_t*>(origin),
+  auto [first, last] = scaler_.draw(last_.rgb.data(), y0, y1, reinterpret_cast<std::uint32_t*>(origin),
                                     std::size_t(surface_->pitch) / 4);
   if (SDL_MUSTLOCK(surface_)) SDL_UnlockSurface(surface_);
   if (whole) {

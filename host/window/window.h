@@ -57,7 +57,7 @@ class Window {
   void set_fullscreen(bool on);
   void place_on_x(const SDL_Rect& r);
   void lay_out();
-  void convert_rows(int y0, int y1);
+  void convert_rows(int y0, int y1);  // into pixels_
   void draw(int y0, int y1, bool whole);
   void draw_on_surface(int y0, int y1, bool whole);
   void draw_with_renderer(int y0, int y1);
@@ -74,11 +74,11 @@ class Window {
   SDL_Texture* prescaled_ = nullptr;  // it repeated (linear filter from there)
   int prescale_x_ = 0, prescale_y_ = 0;
   SDL_Surface* surface_ = nullptr;
-  int shift_r_ = 16, shift_g_ = 8, shift_b_ = 0;
+  PixelLayout layout_;  // the surface's
   RowScaler scaler_;
   Area area_{};
   pc::Frame last_;
-  std::vector<std::uint32_t> pixels_;  // the frame in the drawing's pixel layout
+  std::vector<std::uint32_t> pixels_;  // the frame as the renderer's texture takes it
 };
 
 }  // namespace host

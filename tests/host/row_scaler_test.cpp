@@ -16,6 +16,13 @@
 
 namespace {
 
+// 0x00RRGGBB pixels as the frame's packed RGB bytes.
+std::vector<std::uint8_t> packed(const std::vector<std::uint32_t>& pixels) {
+  std::vector<std::uint8_t> rgb;
+  for (std::uint32_t p : pixels) rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+  return rgb;
+}
+
 TEST(RowScaler, EveryLineAndDotTheSameSize) {
   struct Case {
     int source, out;
@@ -48,28 +55,35 @@ TEST(RowScaler, WholeStepsAreCopiesAndSeamsBlend) {
   host::RowScaler s;
   // two columns, three rows to 4x6 (whole steps of 2) and to 3x4
   std::vector<std::uint32_t> src = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0x808080};
+  const std::vector<std::uint8_t> rgb = packed(src);
   std::vector<std::uint32_t> out(4 * 6, 1);
   s.configure(2, 3, 4, 6);
-  EXPECT_EQ(s.draw(src.data(), 0, 3, out.data(), 4), std::make_pair(0, 6));
+  EXPECT_EQ(s.draw(rgb.data(), 0, 3, out.data(), 4), std::make_pair(0, 6));
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 4; ++x) EXPECT_EQ(out[std::size_t(y * 4 + x)], src[std::size_t(y / 2 * 2 + x / 2)]) << x << "," << y;
   s.configure(2, 3, 3, 4);
   std::vector<std::uint32_t> small(3 * 4, 1);
-  s.draw(src.data(), 0, 3, small.data(), 3);
+  s.draw(rgb.data(), 0, 3, small.data(), 3);
   EXPECT_EQ(small[0], 0x000000u);
   EXPECT_EQ(small[1], 0x808080u) << "the middle column is half black, half white";
   EXPECT_EQ(small[2], 0xFFFFFFu);
+  // a surface that keeps blue in the top lane
+  s.configure(2, 3, 4, 6, {0, 8, 16});
+  s.draw(rgb.data(), 0, 3, out.data(), 4);
+  EXPECT_EQ(out[std::size_t(2 * 4)], 0x0000FFu) << "red, low";
+  EXPECT_EQ(out[std::size_t(4 * 4)], 0xFF0000u) << "blue, high";
 }
 
 TEST(RowScaler, OnlyTheRowsAChangeTouchesAreDrawn) {
   host::RowScaler s;
-  std::vector<std::uint32_t> src(4 * 10, 0x102030), out(8 * 15, 0);
+  const std::vector<std::uint8_t> rgb = packed(std::vector<std::uint32_t>(4 * 10, 0x102030));
+  std::vector<std::uint32_t> out(8 * 15, 0);
   s.configure(4, 10, 8, 15);
-  s.draw(src.data(), 0, 10, out.data(), 8);
+  s.draw(rgb.data(), 0, 10, out.data(), 8);
   std::fill(out.begin(), out.end(), 0xABCDEF);
   // 10 rows to 15 (twice to 20, then down): source row 4 shows in device rows 6 and 7
   // (blended with row 5)
-  auto [first, last] = s.draw(src.data(), 4, 5, out.data(), 8);
+  auto [first, last] = s.draw(rgb.data(), 4, 5, out.data(), 8);
   EXPECT_EQ(first, 6);
   EXPECT_EQ(last, 8);
   for (int y = 0; y < 15; ++y)
@@ -141,22 +155,22 @@ TEST(RowScaler, TheRuleAtTheWindowSizes) {
 
 // The window draws exactly what the shared rule gives (the video files' SharpScaler):
 // every channel of every device pixel, for whole steps, seams both ways, and the text
-// mode's copies across, on pictures with every byte value.
+// mode's copies across, on pictures with every byte value; columns eight at a time and
+// one by one (a width that is no multiple of eight, a window smaller than the picture,
+// a picture narrower than eight).
 TEST(RowScaler, DrawsWhatTheSharedRuleGives) {
   struct Case {
     int sw, sh, ow, oh;
   } cases[] = {
       {320, 200, 720, 540}, {720, 400, 720, 540}, {320, 200, 1440, 1080}, {720, 400, 1024, 768},
-      {720, 400, 1440, 1080}, {320, 200, 1024, 768}, {7, 5, 23, 11},
+      {720, 400, 1440, 1080}, {320, 200, 1024, 768}, {320, 200, 725, 543}, {720, 400, 640, 480},
+      {7, 5, 23, 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh);
     std::vector<std::uint8_t> rgb(std::size_t(c.sw) * std::size_t(c.sh) * 3);
     std::uint32_t seed = 12345;
     for (std::uint8_t& v : rgb) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
-    std::vector<std::uint32_t> src(std::size_t(c.sw) * std::size_t(c.sh));
-    for (std::size_t i = 0; i < src.size(); ++i)
-      src[i] = std::uint32_t(rgb[3 * i]) << 16 | std::uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
     std::vector<std::uint8_t> want(std::size_t(c.ow) * std::size_t(c.oh) * 3);
     host::SharpScaler(c.sw, c.sh, c.ow, c.oh).scale(rgb.data(), want.data(), c.ow * 3);
     host::RowScaler s;
@@ -164,8 +178,8 @@ TEST(RowScaler, DrawsWhatTheSharedRuleGives) {
     std::vector<std::uint32_t> out(std::size_t(c.ow) * std::size_t(c.oh), 0xFFFFFFFF);
     // drawn in two changes, as the window draws a frame that changed at the top, then one
     // that changed below
-    s.draw(src.data(), 0, c.sh / 2, out.data(), std::size_t(c.ow));
-    s.draw(src.data(), c.sh / 2, c.sh, out.data(), std::size_t(c.ow));
+    s.draw(rgb.data(), 0, c.sh / 2, out.data(), std::size_t(c.ow));
+    s.draw(rgb.data(), c.sh / 2, c.sh, out.data(), std::size_t(c.ow));
     int wrong = 0;
     for (std::size_t i = 0; i < out.size(); ++i) {
       std::uint32_t w = std::uint32_t(want[3 * i]) << 16 | std::uint32_t(want[3 * i + 1]) << 8 | want[3 * i + 2];
