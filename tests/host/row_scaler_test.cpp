@@ -92,6 +92,13 @@ TEST(RowScaler, OnlyTheRowsAChangeTouchesAreDrawn) {
 
 // The rule written out the slow way: the picture with every pixel repeated by the factor
 // rounded up, then sampled linearly at each device pixel's centre.
+// A picture of `w` x `h` packed RGB pixels with every byte value, from `seed`.
+std::vector<std::uint8_t> noise_rgb(int w, int h, std::uint32_t seed) {
+  std::vector<std::uint8_t> rgb(std::size_t(w) * std::size_t(h) * 3);
+  for (std::uint8_t& v : rgb) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+  return rgb;
+}
+
 std::vector<double> model_scale(const std::vector<std::uint8_t>& rgb, int sw, int sh, int ow, int oh) {
   const int kx = (ow + sw - 1) / sw, ky = (oh + sh - 1) / sh;
   auto sample = [](int big, int dst, int x, int k) {
@@ -127,9 +134,7 @@ TEST(RowScaler, TheRuleAtTheWindowSizes) {
   for (const auto& src : sources)
     for (const auto& area : areas) {
       SCOPED_TRACE(testing::Message() << src.w << "x" << src.h << " to " << area.w << "x" << area.h);
-      std::vector<std::uint8_t> rgb(std::size_t(src.w) * std::size_t(src.h) * 3);
-      std::uint32_t seed = 99;
-      for (std::uint8_t& v : rgb) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+      const std::vector<std::uint8_t> rgb = noise_rgb(src.w, src.h, 99);
       std::vector<std::uint8_t> got(std::size_t(area.w) * std::size_t(area.h) * 3);
       host::SharpScaler(src.w, src.h, area.w, area.h).scale(rgb.data(), got.data(), area.w * 3);
       std::vector<double> want = model_scale(rgb, src.w, src.h, area.w, area.h);
@@ -168,9 +173,7 @@ TEST(RowScaler, DrawsWhatTheSharedRuleGives) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " to " << c.ow << "x" << c.oh);
-    std::vector<std::uint8_t> rgb(std::size_t(c.sw) * std::size_t(c.sh) * 3);
-    std::uint32_t seed = 12345;
-    for (std::uint8_t& v : rgb) v = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 16);
+    const std::vector<std::uint8_t> rgb = noise_rgb(c.sw, c.sh, 12345);
     std::vector<std::uint8_t> want(std::size_t(c.ow) * std::size_t(c.oh) * 3);
     host::SharpScaler(c.sw, c.sh, c.ow, c.oh).scale(rgb.data(), want.data(), c.ow * 3);
     host::RowScaler s;
