@@ -12,8 +12,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The sound queue's level at frame ends aims at this at first: the device takes
-// 768 frames (16 ms) at a time, the machine gives a frame's 14.3 ms at once.
-constexpr double kTargetSeconds = 0.016;
+// 768 frames (16 ms) at a time, the machine gives a frame's 14.3 ms at once, and a
+// machine thread woken a few ms late on a busy host must not find the queue dry.
+constexpr double kTargetSeconds = 0.020;
 // Each time the queue runs dry the target rises by this much, up to kMostTarget.
 constexpr double kRaiseSeconds = 0.004, kMostTarget = 0.060;
 // How long the machine waits, its first picture shown, for the sound device to start.
