@@ -11,6 +11,7 @@ struct ExtendedReal {
   bool negative;
   std::uint64_t mantissa;  // bit 63 set
   int exponent;            // the magnitude is mantissa x 2^exponent
+  double near;             // the value to a double's 53 bits, for the quick product
 };
 
 namespace extended_detail {
@@ -48,20 +49,31 @@ inline std::uint32_t magnitude(std::int32_t v) { return v < 0 ? std::uint32_t(-s
 // a / b, as FIDIV leaves it; a and b are 16-bit values, b is not 0.
 inline ExtendedReal extended_quotient(std::int32_t a, std::int32_t b) {
   using namespace extended_detail;
-  if (a == 0) return {false, 0, 0};
+  if (a == 0) return {false, 0, 0, 0.0};
   // a x 2^80 / b in two long-division steps: the quotient has at least 65 bits
   const std::uint64_t d = magnitude(b), high = std::uint64_t(magnitude(a)) << 48;
   const std::uint64_t q1 = high / d, r1 = high % d;
   const std::uint64_t q2 = (r1 << 32) / d, r2 = (r1 << 32) % d;
   int shift = 0;
   std::uint64_t m = round_to_64({q1, std::uint32_t(q2)}, r2 != 0, shift);
-  return {(a < 0) != (b < 0), m, shift - 80};
+  const bool negative = (a < 0) != (b < 0);
+  const double near = std::ldexp(static_cast<double>(m), shift - 80);
+  return {negative, m, shift - 80, negative ? -near : near};
 }
 
 // f x x, rounded to the extended format, then to the nearest whole number, halves to
 // even (the coprocessor's FMUL, then FISTP in its default rounding); x is a 16-bit value.
 inline std::int32_t extended_rounded_product(const ExtendedReal& f, std::int32_t x) {
   using namespace extended_detail;
+  // The double product is within 2^-20 of the exact one while it stays below 2^31, so
+  // unless it lies that close to a half, it rounds to the same whole number.
+  const double p = f.near * x + 0.5;
+  if (p > -0x1p31 && p < 0x1p31) {
+    auto whole = static_cast<std::int64_t>(p);
+    if (static_cast<double>(whole) > p) --whole;  // down, below 0 too
+    const double above = p - static_cast<double>(whole);
+    if (above > 0x1p-16 && above < 1 - 0x1p-16) return static_cast<std::int32_t>(whole);
+  }
   if (x == 0 || f.mantissa == 0) return 0;
   const std::uint64_t n = magnitude(x);
   const std::uint64_t low = (f.mantissa & 0xFFFFFFFFu) * n, high = (f.mantissa >> 32) * n;

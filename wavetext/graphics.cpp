@@ -68,10 +68,6 @@ void set_font(std::uint16_t segment, std::uint16_t offset, std::uint16_t height)
   font_height = height;
 }
 
-void put_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t colour, std::uint16_t frame) {
-  if (x <= 319 && y <= 199) frame_bytes(frame)[y * kFrameWidth + x] = std::uint8_t(colour);
-}
-
 std::uint16_t get_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t frame) {
   if (x > 319 || y > 199) return 0;
   return frame_bytes(frame)[y * kFrameWidth + x];

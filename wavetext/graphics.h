@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "pc/pc.h"
 #include "pc/types.h"
 #include "wavetext/extended_real.h"
 
@@ -25,7 +26,10 @@ void set_text_mode();
 void select_rom_font(std::uint16_t type);
 void set_font(std::uint16_t segment, std::uint16_t offset, std::uint16_t height);
 
-void put_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t colour, std::uint16_t frame);
+// Inline: the wave field alone puts some 34,000 points a frame.
+inline void put_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t colour, std::uint16_t segment) {
+  if (x <= 319 && y <= 199) pc::MK_FP(segment, 0)[y * kFrameWidth + x] = std::uint8_t(colour);
+}
 std::uint16_t get_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t frame);
 
 void wait_retrace();
@@ -62,8 +66,12 @@ inline std::int16_t projected_y(const Projection& p, std::int16_t y) {
   return std::int16_t(std::lrint(static_cast<double>(p.y_factor) * y) + center_y);
 }
 
+// A run of calls shares one depth (a caption's every dot): the last depth's factor is
+// kept rather than divided out again.
 inline void project_point(std::int16_t* x, std::int16_t* y, const std::int16_t* z) {
-  Projection p = projection_at(*z);
+  static std::int16_t last_z = eye_z;  // no depth is the eye's
+  static Projection p;
+  if (*z != last_z) p = projection_at(*z), last_z = *z;
   *x = projected_x(p, *x);
   *y = projected_y(p, *y);
 }
