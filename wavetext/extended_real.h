@@ -66,14 +66,10 @@ inline ExtendedReal extended_quotient(std::int32_t a, std::int32_t b) {
 inline std::int32_t extended_rounded_product(const ExtendedReal& f, std::int32_t x) {
   using namespace extended_detail;
   // The double product is within 2^-20 of the exact one while it stays below 2^31, so
-  // unless it lies that close to a half, it rounds to the same whole number.
-  const double p = f.near * x + 0.5;
-  if (p > -0x1p31 && p < 0x1p31) {
-    auto whole = static_cast<std::int64_t>(p);
-    if (static_cast<double>(whole) > p) --whole;  // down, below 0 too
-    const double above = p - static_cast<double>(whole);
-    if (above > 0x1p-16 && above < 1 - 0x1p-16) return static_cast<std::int32_t>(whole);
-  }
+  // unless it lies that close to a half, it rounds to the same whole number. Adding
+  // and taking away 1.5 x 2^52 rounds a double to a whole one without a branch.
+  const double p = f.near * x, nearest = (p + 0x1.8p52) - 0x1.8p52;
+  if (std::fabs(p - nearest) < 0.5 - 0x1p-16 && std::fabs(p) < 0x1p31) return static_cast<std::int32_t>(nearest);
   if (x == 0 || f.mantissa == 0) return 0;
   const std::uint64_t n = magnitude(x);
   const std::uint64_t low = (f.mantissa & 0xFFFFFFFFu) * n, high = (f.mantissa >> 32) * n;

@@ -86,9 +86,11 @@ void draw_wave_field(std::uint16_t frame) {
   static SwingRing ring;
   const DepthRow* rows = depth_rows();
   auto s = std::int16_t(8 * phase);
+  const std::int16_t* swung[kDepths];  // the frame's 400 arguments fit the ring together
+  for (std::int16_t i = 0; i < kDepths; ++i) swung[i] = ring.at(i + s);
   for (int l = 0; l < kLines; ++l) {
     for (std::int16_t i = 0; i < kDepths; ++i) {
-      std::int16_t w = ring.at(i + s)[l];
+      std::int16_t w = swung[i][l];
       const DepthRow& row = rows[i];
       std::int16_t px = projected_x(row.projection, w);
       put_pixel(std::uint16_t(px), std::uint16_t(row.floor_y), kFloorColour, frame);
