@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace host {
 
@@ -30,6 +33,21 @@ ROW_SCALER_LANES void blend_rows(const std::uint32_t* a32, const std::uint32_t* 
   const auto wa = std::uint16_t(256 - wb), w = std::uint16_t(wb);
   for (std::size_t i = 0, bytes = std::size_t(n) * 4; i < bytes; ++i)
     d[i] = std::uint8_t(std::uint16_t(a[i] * wa + b[i] * w + 128) >> 8);
+}
+
+// A device row into the window's surface. The X server reads the surface after each
+// frame, from another core: stores that go round the cache neither fetch the lines
+// back first nor leave them to be taken from it.
+void store_row(const std::uint32_t* s, std::uint32_t* d, int n) {
+#if defined(__SSE2__)
+  int i = 0;
+  for (; i < n && (reinterpret_cast<std::uintptr_t>(d + i) & 15) != 0; ++i) d[i] = s[i];
+  for (; i + 4 <= n; i += 4)
+    _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)));
+  for (; i < n; ++i) d[i] = s[i];
+#else
+  std::memcpy(d, s, std::size_t(n) * sizeof *d);
+#endif
 }
 
 // One pixel mixed the same way, for the device columns no block holds.
@@ -121,6 +139,7 @@ void RowScaler::configure(int src_w, int src_h, int out_w, int out_h, PixelLayou
   }
   row_.assign(std::size_t(src_w), 0);
   for (std::vector<std::uint32_t>& k : kept_) k.assign(std::size_t(out_w), 0);
+  mixed_.assign(std::size_t(out_w), 0);
 }
 
 const std::uint32_t* RowScaler::across(const std::uint8_t* rgb, int r) {
@@ -158,9 +177,15 @@ std::pair<int, int> RowScaler::draw(const std::uint8_t* rgb, int y0, int y1, std
     first = std::min(first, y), last = y + 1;
     std::uint32_t* d = out + std::size_t(y) * out_pitch;
     const std::uint32_t* a = across(rgb, t.a);
-    if (t.w == 0) std::memcpy(d, a, std::size_t(out_w_) * sizeof(std::uint32_t));
-    else blend_rows(a, across(rgb, t.b), d, out_w_, std::uint32_t(t.w));
+    if (t.w != 0) {
+      blend_rows(a, across(rgb, t.b), mixed_.data(), out_w_, std::uint32_t(t.w));
+      a = mixed_.data();
+    }
+    store_row(a, d, out_w_);
   }
+#if defined(__SSE2__)
+  _mm_sfence();  // the rows are in memory before the surface is handed on
+#endif
   return {first, last};
 }
 

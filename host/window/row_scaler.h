@@ -52,6 +52,7 @@ class RowScaler {
   // the last two source rows scaled across, and which rows they are (-1: none)
   std::vector<std::uint32_t> kept_[2];
   int kept_row_[2] = {-1, -1};
+  std::vector<std::uint32_t> mixed_;  // a device row that blends two, before it is stored
 };
 
 }  // namespace host
