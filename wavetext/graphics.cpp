@@ -122,7 +122,23 @@ void blur_frame(std::uint16_t frame) {
   // one is the value just stored, kept at hand.
   std::uint8_t* p = frame_bytes(frame);
   unsigned left = p[kFrameWidth - 1];
-  for (unsigned o = kFrameWidth; o <= 63360; ++o) {
+  // The other three neighbours of a pixel are this pass's or not, whatever the left
+  // one is, so four pixels' sums s0..s3 come first. Then, as ((l + s0) >> 2) + s1 >> 2
+  // is l + s0 + 4 s1 >> 4 (and so on), each of the four is one add and one shift
+  // from the left value before them, not a chain of four.
+  constexpr unsigned kLast = 63360;
+  unsigned o = kFrameWidth;
+  for (; o + 3 <= kLast; o += 4) {
+    unsigned s[4];
+    for (unsigned k = 0; k < 4; ++k) s[k] = p[o + k + 1] + p[o + k - kFrameWidth] + p[o + k + kFrameWidth];
+    const unsigned a1 = s[0] + 4 * s[1], a2 = a1 + 16 * s[2], a3 = a2 + 64 * s[3];
+    p[o] = std::uint8_t((left + s[0]) >> 2);
+    p[o + 1] = std::uint8_t((left + a1) >> 4);
+    p[o + 2] = std::uint8_t((left + a2) >> 6);
+    left = (left + a3) >> 8;
+    p[o + 3] = std::uint8_t(left);
+  }
+  for (; o <= kLast; ++o) {
     left = (left + p[o + 1] + p[o - kFrameWidth] + p[o + kFrameWidth]) >> 2;
     p[o] = std::uint8_t(left);
   }

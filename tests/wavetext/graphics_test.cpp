@@ -105,6 +105,21 @@ TEST_F(Graphics, BlurKeepsAFlatFrameAndItsEdgeRows) {
   EXPECT_LT(at(0, 198), 200) << "row 198, column 0 is the last offset the pass writes";
 }
 
+// One pixel after the other over noise, as the pass is written down: every byte the
+// same, the four-at-once steps and the pixel left over after them.
+TEST_F(Graphics, BlurIsTheOnePassInOrder) {
+  std::vector<std::uint8_t> want(64000);
+  std::uint32_t seed = 2024;
+  for (auto& b : want) b = std::uint8_t((seed = seed * 1103515245u + 12345u) >> 23);
+  for (int o = 0; o < 64000; ++o) at(o % 320, o / 320) = want[std::size_t(o)];
+  blur_frame(kFrame);
+  unsigned left = want[319];
+  for (std::size_t o = 320; o <= 63360; ++o) want[o] = std::uint8_t(left = (left + want[o + 1] + want[o - 320] + want[o + 320]) >> 2);
+  int wrong = 0;
+  for (int o = 0; o < 64000; ++o) wrong += at(o % 320, o / 320) != want[std::size_t(o)];
+  EXPECT_EQ(wrong, 0);
+}
+
 TEST_F(Graphics, ProjectionRoundsHalvesToEven) {
   struct Case {
     int x, y, z, px, py;
