@@ -1,5 +1,5 @@
 // The FM card's output, measured: the pitch and purity of a held sine (the chip's own
-// rate and the converter to 48 kHz), the DC of a held half-sine note before and after
+// rate and each converter to 48 kHz), the DC of a held half-sine note before and after
 // the coupling high-pass, and what is left once the MIDI player stops a song.
 //   check_opl_output [SONG.mid]
 #include <algorithm>
@@ -20,8 +20,15 @@ namespace {
 
 constexpr double kRate = 48000;
 
+pc::Config converting_by(pc::FmConverter converter) {
+  pc::Config c;
+  c.fm_converter = converter;
+  return c;
+}
+
 struct Rig {
-  Rig() : run(m), audio(pc::install_sound(m)) {
+  explicit Rig(pc::FmConverter converter = pc::FmConverter::exact)
+      : m(converting_by(converter)), run(m), audio(pc::install_sound(m)) {
     audio.on_samples = [this](const std::int16_t* lr, std::size_t n) {
       for (std::size_t i = 0; i < n; ++i) {
         left.push_back(lr[2 * i] / 32768.0);
@@ -43,16 +50,16 @@ struct Rig {
 double db(double x) { return 20 * std::log10(std::max(x, 1e-12)); }
 
 // One operator pair: the modulator silent, the carrier a plain wave held at full level.
-void held_note(Rig& r, std::uint8_t wave, std::uint8_t fnum_lo, std::uint8_t block_fnum_hi) {
-  const std::uint8_t regs[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, 0x21}, {0x40, 0x3F}, {0x43, 0x00},
+void held_note(Rig& r, std::uint8_t wave, std::uint8_t fnum_lo, std::uint8_t block_fnum_hi, std::uint8_t multiple = 1) {
+  const std::uint8_t regs[][2] = {{0x01, 0x20}, {0x20, 0x21}, {0x23, std::uint8_t(0x20 | multiple)}, {0x40, 0x3F}, {0x43, 0x00},
                                   {0x60, 0xF0}, {0x63, 0xF0}, {0x80, 0x0F}, {0x83, 0x0F}, {0xE0, 0x00},
                                   {0xE3, wave}, {0xC0, 0x01}, {0xA0, fnum_lo}};
   for (const auto& w : regs) r.opl(w[0], w[1]);
   r.opl(0xB0, std::uint8_t(0x20 | block_fnum_hi));
 }
 
-void tone() {
-  Rig r;
+void tone(pc::FmConverter converter) {
+  Rig r(converter);
   held_note(r, 0, 807 & 0xFF, 7 << 2 | 807 >> 8);
   r.m.wait(2 * pc::kSecond);
   r.audio.flush();
@@ -71,10 +78,31 @@ void tone() {
     if (std::fabs(f - hz) > 2000 || std::fabs(f - hz) < 30) continue;
     if (spec[k] > worst) worst = spec[k], worst_hz = f;
   }
+  std::printf("%s converter:\n", converter == pc::FmConverter::exact ? "exact" : "quick");
   std::printf("held sine, f-number 807 block 7: %.3f Hz (expected %.3f Hz), %+.4f cents; level %.1f dBFS\n", hz, want,
               1200 * std::log2(hz / want), spec[top]);
   std::printf("  strongest other component within 2 kHz: %.1f dB below it, at %.1f Hz\n", spec[top] - worst, worst_hz);
   std::printf("  left and right alike: %s\n", r.same ? "yes" : "no");
+}
+
+// Held sines above the output's half rate, in the chip's top 0.9 kHz, at the level of
+// the one above: what the converter lets through of them comes out mirrored below
+// 24 kHz.
+void aliases(pc::FmConverter converter) {
+  for (unsigned fnum : {495u, 503u}) {
+    Rig r(converter);
+    held_note(r, 0, std::uint8_t(fnum & 0xFF), std::uint8_t(7 << 2 | fnum >> 8), 8);
+    r.m.wait(2 * pc::kSecond);
+    r.audio.flush();
+    const std::size_t n = 65536;
+    std::vector<double> x(r.left.begin() + 24000, r.left.begin() + 24000 + std::ptrdiff_t(n));
+    std::vector<double> spec = check::spectrum_db(x, n);
+    const double chip_hz = 8 * fnum * pc::Opl2::kSampleRate / 8192.0, mirrored = kRate - chip_hz;
+    std::size_t at = std::size_t(mirrored / kRate * double(n) + 0.5), top = at;
+    for (std::size_t k = at - 8; k <= at + 8; ++k)
+      if (spec[k] > spec[top]) top = k;
+    std::printf("  a held sine at %.0f Hz: its alias at %.0f Hz at %.1f dBFS\n", chip_hz, mirrored, spec[top]);
+  }
 }
 
 void dc() {
@@ -156,7 +184,10 @@ void stop(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  tone();
+  for (pc::FmConverter converter : {pc::FmConverter::exact, pc::FmConverter::quick}) {
+    tone(converter);
+    aliases(converter);
+  }
   dc();
   for (int i = 1; i < argc; ++i) stop(argv[i]);
   return 0;

@@ -26,7 +26,7 @@ Audio::Audio(const Machine& m, Opl2& opl, Mpu401& mpu)
       rate_(m.config().sample_rate),
       opl_(opl),
       mpu_(mpu),
-      opl_out_(Opl2::kSampleRate, rate_),
+      opl_out_(Opl2::kSampleRate, rate_, m.config().fm_converter),
       synth_out_{OutputCapacitor(rate_), OutputCapacitor(rate_)},
       synth_(2 * std::size_t(frame_at(kBlockTime))),
       mix_(synth_.size()),

@@ -17,6 +17,7 @@
 #include "pc/host_contract.h"
 #include "pc/memory.h"
 #include "pc/midi_out.h"
+#include "pc/opl_output.h"
 #include "pc/pc.h"
 #include "pc/pic.h"
 #include "pc/pit.h"
@@ -41,6 +42,7 @@ struct Config {
   unsigned free_memory_kb = 560;       // conventional memory DOS can hand out
   MidiOutPlug midi_out;                // what the MPU-401's MIDI OUT is plugged into
   unsigned sample_rate = 48000;
+  FmConverter fm_converter = FmConverter::exact;  // the FM card's conversion to that rate
 };
 
 // The program called DOS's exit (INT 21h function 4Ch).

@@ -9,17 +9,34 @@
 
 namespace pc {
 
-OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate)
-    : capacitor_(chip_rate) {
-  // soxr's variable-rate converter: it gives out each block's frames as it takes the
-  // chip's, holding back a constant 4.8 ms (see Audio::kLookahead), where its
-  // fixed-rate ones work in blocks of up to 16 ms; and its filters are tables, so the
-  // page's build of the library makes the same frames bit for bit (the fixed-rate
-  // ones design theirs with the platform's maths library). Images stay 114 dB down,
-  // aliases of the chip's top 0.9 kHz 76 dB.
+namespace {
+// The quick converter's filter is minimum phase, like the card's analogue filter: it
+// holds back no more of the signal than it must. 16-bit precision with its passband
+// ending at 80 % of the output's half rate (flat to 20 kHz, 2 dB down at 21 kHz) keeps
+// every image and alias 110 dB down and is short enough that soxr's blocks of 512 hold
+// back under 4 ms (Audio::kLookahead allows 8). soxr lines the filter's peak up with the
+// input, and a minimum-phase response starts before its peak: kEarlyFrames of silence
+// in front put its start where the input's is.
+constexpr double kPassbandEnd = 0.8;
+constexpr unsigned kLog2BlockSize = 9;
+constexpr std::size_t kEarlyFrames = 2;
+}  // namespace
+
+OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate, FmConverter kind) : capacitor_(chip_rate) {
+  // The exact one, soxr's variable-rate converter, gives out each block's frames as it
+  // takes the chip's, holding back a constant 4.8 ms (see Audio::kLookahead), where its
+  // fixed-rate ones work in blocks of up to 16 ms. Its images stay 114 dB down, aliases
+  // of the chip's top 0.9 kHz 76 dB.
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR | SOXR_DOUBLE_PRECISION);
   soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
+  if (kind == FmConverter::quick) {
+    quality = soxr_quality_spec(SOXR_16_BITQ | SOXR_MINIMUM_PHASE, 0);
+    quality.passband_end = kPassbandEnd;
+    runtime.log2_min_dft_size = kLog2BlockSize;
+    made_.assign(kEarlyFrames, 0.0f);
+    produced_ = kEarlyFrames;
+  }
   soxr_error_t error = nullptr;
   soxr_ = soxr_create(chip_rate, out_rate, 1, &error, &io, &quality, &runtime);
   if (error) throw std::runtime_error(std::string("resampler: ") + error);

@@ -12,9 +12,16 @@ struct soxr;
 
 namespace pc {
 
+// How the chip's rate is converted. `exact`: soxr's variable-rate converter, whose
+// filters are tables, so that every build of the library (the page's too) makes the
+// same frames bit for bit: for runs that must be reproduced anywhere. `quick`: a minimum-phase
+// 16-bit one at about a quarter of the CPU, whose filter soxr designs at run time with
+// the platform's maths, so that builds differ in the last bits: for playing live.
+enum class FmConverter { exact, quick };
+
 class OplOutput {
  public:
-  OplOutput(unsigned chip_rate, unsigned out_rate);
+  OplOutput(unsigned chip_rate, unsigned out_rate, FmConverter kind = FmConverter::exact);
   ~OplOutput();
   OplOutput(const OplOutput&) = delete;
   OplOutput& operator=(const OplOutput&) = delete;

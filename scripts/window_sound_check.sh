@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks that the window's sound is the headless sound, sample for sample, through a
-# PulseAudio null sink: the run writes what the machine made (--wav), parec records
+# Checks that what the window's machine makes reaches the device sample for sample,
+# through a PulseAudio null sink: the run writes what the machine made (--wav), parec records
 # what reached the sink, and each non-silent 10 ms block of the first is looked up in
 # the second. Prints the offsets found, the blocks missing, the gaps, and the window's
 # own --stats lines (sound queue, frame intervals). Figures only: it never fails on them.

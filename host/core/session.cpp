@@ -28,8 +28,9 @@ namespace host {
 
 namespace {
 
-pc::Config config_for(const Options& o, const pc::Program& p, std::uint32_t clock) {
+pc::Config config_for(const Options& o, const pc::Program& p, std::uint32_t clock, pc::FmConverter converter) {
   pc::Config c;
+  c.fm_converter = converter;
   c.program = p.name;
   c.command_tail = o.command_tail;
   c.clock_hundredths = o.clock_hundredths.value_or(clock);
@@ -91,8 +92,11 @@ std::string numbered_file(std::string program, const std::string& ending, const 
   }
 }
 
-Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock)
-    : options_(o), program_(p), name_(command_name(p.name)), machine_(std::make_unique<pc::Machine>(config_for(o, p, clock))) {
+Session::Session(const Options& o, const pc::Program& p, std::uint32_t clock, pc::FmConverter converter)
+    : options_(o),
+      program_(p),
+      name_(command_name(p.name)),
+      machine_(std::make_unique<pc::Machine>(config_for(o, p, clock, converter))) {
   check_midi_out(o);
   pc::Machine& m = *machine_;
   pc::assemble(m);

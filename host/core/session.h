@@ -30,8 +30,11 @@ std::string numbered_file(std::string program, const std::string& ending, const 
 
 class Session {
  public:
-  // `clock` is the time of day at start unless the options give one.
-  Session(const Options& o, const pc::Program& p, std::uint32_t clock);
+  // `clock` is the time of day at start unless the options give one; `converter` the FM
+  // card's (the window plays with the quick one; what is reproduced elsewhere, the
+  // exact one).
+  Session(const Options& o, const pc::Program& p, std::uint32_t clock,
+          pc::FmConverter converter = pc::FmConverter::exact);
   ~Session();
 
   pc::Machine& machine() { return *machine_; }

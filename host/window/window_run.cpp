@@ -93,7 +93,7 @@ class WindowRun {
       : o_(o),
         name_(typed_name(p)),
         window_(name_, o.scale, scale_named(o), o.fullscreen),
-        session_(o, p, local_time_hundredths()),
+        session_(o, p, local_time_hundredths(), pc::FmConverter::quick),
         m_(session_.machine()),
         audio_(name_, m_.config().sample_rate),
         clock_(m_, link_, audio_.open() ? &audio_.queue() : nullptr, m_.config().sample_rate,

@@ -128,6 +128,15 @@ TEST(Opl2Timers, StatusPollingLoopReadsOnceABusCycleUntilTheFlag) {
   EXPECT_EQ(r.m.now() - start, Time(r.m.port_accesses - accesses) * r.m.port_cost);
 }
 
+// Both of the FM card's conversions to 48 kHz.
+constexpr pc::FmConverter kConverters[] = {pc::FmConverter::exact, pc::FmConverter::quick};
+const char* named(pc::FmConverter c) { return c == pc::FmConverter::quick ? " quick" : " exact"; }
+pc::Config converting_by(pc::FmConverter c) {
+  pc::Config cfg;
+  cfg.fm_converter = c;
+  return cfg;
+}
+
 // A plain sine on `ch`: quiet modulator, loud sustained carrier, 440 Hz.
 void tone(SoundRig& r, int ch, Time key_on) {
   int op = ch % 3 + 8 * (ch / 3);
@@ -163,27 +172,29 @@ TEST(Opl2Sound, KeyOnSoundsAtItsSample) {
                         {7 * kMillisecond + 123456789, false},
                         {20 * kMillisecond + 20833333, false},
                         {40 * kMillisecond + 7654321, true}};
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.key_on);
-    // The same run with and without the key-on: they part where it is heard.
-    auto run = [&](bool key) {
-      auto r = std::make_unique<SoundRig>();
-      if (k.after_a_note) {
-        tone(*r, 0, kMillisecond);
-        r->opl(0x80, 0x0F);  // both operators release fast
-        r->opl(0x83, 0x0F);
-        r->opl_at(2 * kMillisecond, 0xB0, 0x12);
-        r->m.wait_until(k.key_on - 5 * kMillisecond);
-      }
-      tone(*r, 0, key ? k.key_on : pc::kNever);
-      r->run_until(k.key_on + 10 * kMillisecond);
-      return r;
-    };
-    auto with = run(true), without = run(false);
-    std::size_t expected = with->audio.frame_at(k.key_on);
-    std::size_t heard = first_difference(*with, *without);
-    EXPECT_GE(heard + 1, expected);
-    EXPECT_LE(heard, expected + 1);
+  for (pc::FmConverter converter : kConverters) {
+    for (const Case& k : cases) {
+      SCOPED_TRACE(testing::Message() << k.key_on << named(converter));
+      // The same run with and without the key-on: they part where it is heard.
+      auto run = [&](bool key) {
+        auto r = std::make_unique<SoundRig>(converting_by(converter));
+        if (k.after_a_note) {
+          tone(*r, 0, kMillisecond);
+          r->opl(0x80, 0x0F);  // both operators release fast
+          r->opl(0x83, 0x0F);
+          r->opl_at(2 * kMillisecond, 0xB0, 0x12);
+          r->m.wait_until(k.key_on - 5 * kMillisecond);
+        }
+        tone(*r, 0, key ? k.key_on : pc::kNever);
+        r->run_until(k.key_on + 10 * kMillisecond);
+        return r;
+      };
+      auto with = run(true), without = run(false);
+      std::size_t expected = with->audio.frame_at(k.key_on);
+      std::size_t heard = first_difference(*with, *without);
+      EXPECT_GE(heard + 1, expected);
+      EXPECT_LE(heard, expected + 1);
+    }
   }
 }
 
@@ -245,16 +256,18 @@ TEST(Opl2Sound, SilentWithoutKeyOn) {
 }
 
 TEST(Opl2Sound, EveryChannelIsHeardAlikeOnBothSides) {
-  for (int ch = 0; ch < 9; ++ch) {
-    SCOPED_TRACE(ch);
-    SoundRig r;
-    tone(r, ch, kMillisecond);
-    r.run_until(50 * kMillisecond);
-    EXPECT_GT(rms(r, 0, 480), 1000.0);
-    bool same = true;
-    for (std::size_t f = 0; f < r.frames(); ++f) same = same && r.samples[2 * f] == r.samples[2 * f + 1];
-    EXPECT_TRUE(same) << "the chip has one output";
-    EXPECT_EQ(r.audio.short_frames(), 0u) << "the converter kept up with the mixer";
+  for (pc::FmConverter converter : kConverters) {
+    for (int ch = 0; ch < 9; ++ch) {
+      SCOPED_TRACE(testing::Message() << ch << named(converter));
+      SoundRig r(converting_by(converter));
+      tone(r, ch, kMillisecond);
+      r.run_until(50 * kMillisecond);
+      EXPECT_GT(rms(r, 0, 480), 1000.0);
+      bool same = true;
+      for (std::size_t f = 0; f < r.frames(); ++f) same = same && r.samples[2 * f] == r.samples[2 * f + 1];
+      EXPECT_TRUE(same) << "the chip has one output";
+      EXPECT_EQ(r.audio.short_frames(), 0u) << "the converter kept up with the mixer";
+    }
   }
 }
 
