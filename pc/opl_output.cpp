@@ -25,8 +25,10 @@ constexpr std::size_t kEarlyFrames = 2;
 OplOutput::OplOutput(unsigned chip_rate, unsigned out_rate, FmConverter kind) : capacitor_(chip_rate) {
   // The exact one, soxr's variable-rate converter, gives out each block's frames as it
   // takes the chip's, holding back a constant 4.8 ms (see Audio::kLookahead), where its
-  // fixed-rate ones work in blocks of up to 16 ms. Its images stay 114 dB down, aliases
-  // of the chip's top 0.9 kHz 76 dB.
+  // fixed-rate ones work in blocks of up to 16 ms. It is flat to 23.9 kHz and its
+  // transition lies past 24 kHz, so what the chip makes at 24.0-24.3 kHz comes out
+  // mirrored at 23.7-24.0 kHz (8 dB down at 24.03 kHz, 46 dB at 24.2, over 120 dB from
+  // 24.4): above hearing, but there in a spectrum.
   soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, SOXR_VR | SOXR_DOUBLE_PRECISION);
   soxr_runtime_spec_t runtime = soxr_runtime_spec(1);
