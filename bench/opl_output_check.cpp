@@ -1,6 +1,7 @@
-// The FM card's output, measured: the pitch and purity of a held sine (the chip's own
-// rate and each converter to 48 kHz), the DC of a held half-sine note before and after
-// the coupling high-pass, and what is left once the MIDI player stops a song.
+// The FM card's output, measured: the pitch and purity of a held sine and the aliases
+// of sines above 24 kHz (the chip's own rate and each converter to 48 kHz), the DC of
+// a held half-sine note before and after the coupling high-pass, what is left once the
+// MIDI player stops a song, and how far the two converters' outputs of a song differ.
 //   check_opl_output [SONG.mid]
 #include <algorithm>
 #include <cmath>
@@ -146,16 +147,68 @@ void dc() {
               db(peak(off, off + 10 * pc::kMillisecond)), db(peak(off + pc::kSecond / 5, off + pc::kSecond / 2)));
 }
 
-void stop(const char* path) {
+std::vector<std::uint8_t> read_song(const char* path) {
   std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> song{std::istreambuf_iterator<char>(in), {}};
-  if (song.empty()) return;
-  Rig r;
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Starts `song` on the OPL2 and plays it for `seconds`.
+void play(Rig& r, const std::vector<std::uint8_t>& song, int seconds) {
   r.m.mem.write(pc::FarPtr{0x3000, 0}, song.data(), song.size());
   MidiSetDevice(0x388, 0);
   MidiInstall(0);
   MidiPlaySong(pc::FarPtr{0x3000, 0});
-  r.m.wait(8 * pc::kSecond);
+  r.m.wait(seconds * pc::kSecond);
+}
+
+// How far the quick converter's output of a song lies from the exact one's: the
+// difference's level below the song's, below 18 kHz and in all, at the lag (in frames)
+// where it is least.
+void converters_apart(const char* path) {
+  std::vector<std::uint8_t> song = read_song(path);
+  if (song.empty()) return;
+  auto output = [&](pc::FmConverter converter) {
+    Rig r(converter);  // one machine runs at a time
+    play(r, song, 8);
+    MidiShutdown();
+    r.audio.flush();
+    return r.left;
+  };
+  const std::vector<double> exact = output(pc::FmConverter::exact), quick = output(pc::FmConverter::quick);
+  const std::size_t n = std::min(exact.size(), quick.size()) - 8;
+  auto apart = [&](int lag) {
+    std::vector<double> d(n - 4);
+    for (std::size_t i = 4; i < n; ++i) d[i - 4] = exact[i] - quick[std::size_t(std::ptrdiff_t(i) + lag)];
+    return d;
+  };
+  auto energy = [](const std::vector<double>& x) {
+    double e = 0;
+    for (double v : x) e += v * v;
+    return e;
+  };
+  int at = 0;
+  for (int lag = -3; lag <= 3; ++lag)
+    if (energy(apart(lag)) < energy(apart(at))) at = lag;
+  // the share below 18 kHz, from the spectra of whole 65536-frame pieces
+  const std::size_t piece = 65536, top = std::size_t(18000 / kRate * double(piece));
+  std::vector<double> d = apart(at), s(exact.begin() + 4, exact.begin() + std::ptrdiff_t(n));
+  double low_d = 0, low_s = 0;
+  for (std::size_t from = 0; from + piece <= d.size(); from += piece) {
+    std::vector<double> dp(d.begin() + std::ptrdiff_t(from), d.begin() + std::ptrdiff_t(from + piece));
+    std::vector<double> sp(s.begin() + std::ptrdiff_t(from), s.begin() + std::ptrdiff_t(from + piece));
+    std::vector<double> ds = check::spectrum_db(dp, piece), ss = check::spectrum_db(sp, piece);
+    for (std::size_t k = 1; k < top; ++k) low_d += std::pow(10, ds[k] / 10), low_s += std::pow(10, ss[k] / 10);
+  }
+  std::printf("%s, 8 s: the quick converter's output apart from the exact one's (lag %d) by %.1f dB below the song, "
+              "below 18 kHz by %.1f dB\n",
+              path, at, 10 * std::log10(energy(s) / energy(d)), 10 * std::log10(low_s / std::max(low_d, 1e-30)));
+}
+
+void stop(const char* path) {
+  std::vector<std::uint8_t> song = read_song(path);
+  if (song.empty()) return;
+  Rig r;
+  play(r, song, 8);
   MidiShutdown();
   pc::Time off = r.m.now();
   r.m.wait(pc::kSecond);
@@ -190,5 +243,6 @@ int main(int argc, char** argv) {
   }
   dc();
   for (int i = 1; i < argc; ++i) stop(argv[i]);
+  for (int i = 1; i < argc; ++i) converters_apart(argv[i]);
   return 0;
 }
