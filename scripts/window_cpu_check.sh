@@ -27,14 +27,16 @@ if [[ $other == dosbox ]]; then
 fi
 
 ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-# cpu_between PID FROM TO: the CPU of PID between FROM and TO seconds after now
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat" 2>/dev/null || true; }
+# cpu_between PID FROM TO: the CPU of PID between FROM and TO seconds after now;
+# nothing when the process has ended before TO
 cpu_between() {
   local pid=$1 from=$2 to=$3 a t0 c t1
   sleep "$from"
   a=$(cpu_ticks "$pid") t0=$(date +%s.%N)
   sleep $((to - from))
   c=$(cpu_ticks "$pid") t1=$(date +%s.%N)
+  [[ -n $a && -n $c ]] || return 0
   echo "100 * ($c - $a) / $ticks / ($t1 - $t0)" | bc -l
 }
 # one_run BIN PROGRAM FROM TO [OPTIONS...]: the CPU between host seconds FROM and TO
@@ -58,36 +60,46 @@ dosbox_run() {
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 }
-# scene NAME COM PROGRAM FROM TO [OPTIONS...]: the mean over the rounds, of each
+# scene NAME COM PROGRAM FROM TO [OPTIONS...]: the mean over the rounds, of each; a
+# run that ended early counts in no mean and is named
 scene() {
   local name=$1 com=$2
   shift 2
   [[ $name =~ ${WINDOW_SCENES:-.} ]] || return 0
-  local sum=0 other_sum=0 runs="" other_runs=""
+  local sum=0 n=0 other_sum=0 other_n=0 runs="" other_runs=""
+  # add_run FIGURE SUM COUNT LIST: the figure, or "ended" in the list
+  add_run() {
+    local -n total=$2 count=$3 list=$4
+    if [[ -z $1 ]]; then list+=" ended"; return; fi
+    total=$(echo "$total + $1" | bc -l)
+    count=$((count + 1))
+    list+=$(printf ' %.1f' "$1")
+  }
   for _ in $(seq "$rounds"); do
     local mine theirs=""
     mine=$(one_run "$bin" "$@")
+    add_run "$mine" sum n runs
     if [[ $other == dosbox && $com != - ]]; then
       theirs=$(dosbox_run "$com")
+      add_run "$theirs" other_sum other_n other_runs
     elif [[ -n $other && $other != dosbox ]]; then
       theirs=$(one_run "$other" "$@")
-    fi
-    sum=$(echo "$sum + $mine" | bc -l)
-    runs+=$(printf ' %.1f' "$mine")
-    if [[ -n $theirs ]]; then
-      other_sum=$(echo "$other_sum + $theirs" | bc -l)
-      other_runs+=$(printf ' %.1f' "$theirs")
+      add_run "$theirs" other_sum other_n other_runs
     fi
   done
+  if ((n == 0)); then
+    printf '%-26s no run lasted (%s)\n' "$name" "${runs# }"
+    return 0
+  fi
   local mean other_mean
-  mean=$(echo "$sum / $rounds" | bc -l)
-  if [[ -n $other_runs ]]; then
-    other_mean=$(echo "$other_sum / $rounds" | bc -l)
+  mean=$(echo "$sum / $n" | bc -l)
+  if ((other_n > 0)); then
+    other_mean=$(echo "$other_sum / $other_n" | bc -l)
     printf '%-26s %5.1f %% of a core (%s), %s %5.1f %% (%s): %.2fx\n' "$name" "$mean" "${runs# }" \
       "$([[ $other == dosbox ]] && echo "DOSBox $com" || echo "$other")" "$other_mean" "${other_runs# }" \
       "$(echo "$mean / $other_mean" | bc -l)"
   else
-    printf '%-26s %5.1f %% of a core (%s)\n' "$name" "$mean" "${runs# }"
+    printf '%-26s %5.1f %% of a core (%s)%s\n' "$name" "$mean" "${runs# }" "${other_runs:+, the other: ${other_runs# }}"
   fi
 }
 scene "textmenu: the menu" MENU.COM textmenu 6 14 --keys=2.5:Space
