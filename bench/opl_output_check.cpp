@@ -187,8 +187,9 @@ void converters_apart(const char* path) {
     return e;
   };
   int at = 0;
+  double least = 0;
   for (int lag = -3; lag <= 3; ++lag)
-    if (energy(apart(lag)) < energy(apart(at))) at = lag;
+    if (double e = energy(apart(lag)); lag == -3 || e < least) least = e, at = lag;
   // the share below 18 kHz, from the spectra of whole 65536-frame pieces
   const std::size_t piece = 65536, top = std::size_t(18000 / kRate * double(piece));
   std::vector<double> d = apart(at), s(exact.begin() + 4, exact.begin() + std::ptrdiff_t(n));
