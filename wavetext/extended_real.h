@@ -69,8 +69,8 @@ inline std::int32_t extended_rounded_product(const ExtendedReal& f, std::int32_t
   // unless it lies that close to a half, it rounds to the same whole number. Adding
   // and taking away 1.5 x 2^52 rounds a double to a whole one without a branch.
   const double p = f.near * x, nearest = (p + 0x1.8p52) - 0x1.8p52;
+  // (a zero factor or x is always taken here)
   if (std::fabs(p - nearest) < 0.5 - 0x1p-16 && std::fabs(p) < 0x1p31) return static_cast<std::int32_t>(nearest);
-  if (x == 0 || f.mantissa == 0) return 0;
   const std::uint64_t n = magnitude(x);
   const std::uint64_t low = (f.mantissa & 0xFFFFFFFFu) * n, high = (f.mantissa >> 32) * n;
   int shift = 0;

@@ -18,9 +18,6 @@ constexpr std::uint16_t kDacReadIndex = 0x3C7;
 constexpr std::uint16_t kDacWriteIndex = 0x3C8;
 constexpr std::uint16_t kDacData = 0x3C9;
 
-// The frame's 64000 bytes as one run of memory (a frame never wraps its segment).
-std::uint8_t* frame_bytes(std::uint16_t frame) { return pc::MK_FP(frame, 0); }
-
 void video_mode(std::uint16_t ax) {
   pc::Regs r;
   r.ax = ax;

@@ -26,9 +26,13 @@ void set_text_mode();
 void select_rom_font(std::uint16_t type);
 void set_font(std::uint16_t segment, std::uint16_t offset, std::uint16_t height);
 
+// The 64000 bytes of the frame at `segment` as one run of memory (a frame never wraps
+// its segment). Named so here, as the header is read where a global is named frame.
+inline std::uint8_t* frame_bytes(std::uint16_t segment) { return pc::MK_FP(segment, 0); }
+
 // Inline: the wave field alone puts some 34,000 points a frame.
 inline void put_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t colour, std::uint16_t segment) {
-  if (x <= 319 && y <= 199) pc::MK_FP(segment, 0)[y * kFrameWidth + x] = std::uint8_t(colour);
+  if (x <= 319 && y <= 199) frame_bytes(segment)[y * kFrameWidth + x] = std::uint8_t(colour);
 }
 std::uint16_t get_pixel(std::uint16_t x, std::uint16_t y, std::uint16_t frame);
 
